@@ -1,0 +1,96 @@
+// The run sequence: dialog, picture, clues, sheets, page.
+#include "core/run.h"
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "bmp/bmp_reader.h"
+#include "bmp/mono_writer.h"
+#include "core/file_replace.h"
+#include "core/texts.h"
+#include "platform/platform.h"
+#include "puzzle/clues.h"
+#include "render/canvas.h"
+
+namespace {
+
+// The page that shows the puzzle sheet, 104 bytes on one line.
+constexpr std::string_view html_page =
+    "<HTML><BODY><CENTER>Quenholt creation...<P><br><br><IMG SRC=\"out.bmp\" width=100%></CENTER></BODY></HTML>";
+static_assert(html_page.size() == 104);
+
+void tell(std::string_view text)
+{
+    platform::message_ok(texts::caption, text);
+}
+
+} // namespace
+
+std::optional<std::string> choose_picture_file()
+{
+    return platform::open_file_dialog(texts::file_type_description, texts::file_type_pattern);
+}
+
+void build_puzzle(Nonogram& nonogram)
+{
+    if (nonogram.width == 0)
+        return;
+    std::vector<ClueList> column_clues;
+    std::vector<ClueList> row_clues;
+    compute_clues(nonogram, column_clues, row_clues);
+    std::int32_t row_band_width = 0;
+    std::int32_t column_band_height = 0;
+    measure_clue_bands(nonogram, column_clues, row_clues, row_band_width, column_band_height);
+    build_canvases(nonogram, column_clues, row_clues, row_band_width, column_band_height);
+}
+
+void write_sheets(Nonogram& nonogram, const char* puzzle_file_name, const char* solution_file_name)
+{
+    // The solution first; the puzzle sheet is not attempted after a failure,
+    // and success is announced only when both files hold the new sheets.
+    const WriteOutcome solution = write_mono_bmp(nonogram, solution_file_name, nonogram.solution_canvas.get());
+    if (solution == WriteOutcome::failed) {
+        tell(texts::cannot_write(solution_file_name));
+        return;
+    }
+    const WriteOutcome puzzle = write_mono_bmp(nonogram, puzzle_file_name, nonogram.puzzle_canvas.get());
+    if (puzzle == WriteOutcome::failed) {
+        tell(texts::cannot_write(puzzle_file_name));
+        return;
+    }
+    if (solution == WriteOutcome::written && puzzle == WriteOutcome::written)
+        tell(texts::success);
+}
+
+void write_html_page()
+{
+    const char* const name = "out.html";
+    const bool written = replace_file(name, [](std::FILE* file) {
+        return std::fwrite(html_page.data(), 1, html_page.size(), file) == html_page.size();
+    });
+    if (!written)
+        tell(texts::cannot_write(name));
+}
+
+int run()
+{
+    try {
+        const std::optional<std::string> path = choose_picture_file();
+        if (!path) {
+            tell(texts::goodbye);
+            return 0;
+        }
+        Nonogram nonogram;
+        load_bmp_picture(nonogram, path->c_str());
+        build_puzzle(nonogram);
+        write_sheets(nonogram, "out.bmp", "solution.bmp");
+        write_html_page();
+        release(nonogram);
+    } catch (const std::bad_alloc&) {
+        // The record's buffers are freed on the way out; no file was replaced
+        // by anything incomplete.
+        tell(texts::out_of_memory);
+    }
+    return 0;
+}

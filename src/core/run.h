@@ -1,0 +1,23 @@
+// The run sequence: one picture in, two sheets and a page out.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/nonogram.h"
+
+// The whole program: dialog, reading, clues, sheets, files. Always returns 0.
+int run();
+
+// Shows the open-file dialog for BMP pictures; the chosen path, or nothing.
+std::optional<std::string> choose_picture_file();
+
+// Clues and both canvases, for a record that holds a picture.
+void build_puzzle(Nonogram& nonogram);
+
+// Writes solution_canvas, then puzzle_canvas, and reports success only when
+// both files were written. Shows a message for a file it could not write.
+void write_sheets(Nonogram& nonogram, const char* puzzle_file_name, const char* solution_file_name);
+
+// Writes the fixed page out.html that shows out.bmp.
+void write_html_page();

@@ -1,0 +1,35 @@
+// Every text the program shows, as the Windows-1252 bytes it is shown in
+// (0xE9 is e acute, 0xE8 e grave). Hex escapes are split from a following
+// letter that is a hex digit, so "\xE9" "crire" stays two tokens.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace texts {
+
+inline constexpr std::string_view caption = "Quenholt's Carrelune";
+inline constexpr std::string_view goodbye = "Bye ! :)";
+inline constexpr std::string_view success = "Fichiers cr\xE9\xE9s avec succ\xE8s ! :)";
+inline constexpr std::string_view file_type_description = "Fichiers Image (*.bmp)";
+inline constexpr std::string_view file_type_pattern = "*.bmp;";
+
+inline constexpr std::string_view cannot_open = "Impossible d'ouvrir ce fichier.";
+inline constexpr std::string_view not_a_bmp = "Ce fichier n'est pas une image BMP valide.";
+inline constexpr std::string_view too_large = "Image trop grande : 999 x 999 pixels au plus.";
+inline constexpr std::string_view depth_4 = "Image BMP 4 bits  : pas support\xE9 : essayez en noir et blanc.";
+inline constexpr std::string_view depth_8 = "Image BMP 8 bits  : pas support\xE9 : essayez en noir et blanc.";
+inline constexpr std::string_view depth_16 = "Image BMP 16 bits  : pas support\xE9 : essayez en noir et blanc.";
+inline constexpr std::string_view depth_32 = "Image BMP 32 bits : pas support\xE9 : essayez en noir et blanc.";
+inline constexpr std::string_view depth_unknown =
+    "Image BMP inconnue : pas support\xE9 : essayez en noir et blanc.";
+inline constexpr std::string_view invert_question =
+    "Cette image contient plus de blanc que de noir, inverser les couleurs ?";
+inline constexpr std::string_view out_of_memory = "M\xE9moire insuffisante.";
+
+inline std::string cannot_write(std::string_view file_name)
+{
+    return std::string("Impossible d'\xE9" "crire le fichier ").append(file_name).append(".");
+}
+
+} // namespace texts

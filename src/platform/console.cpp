@@ -1,0 +1,94 @@
+// Terminal implementation of the dialog and the message boxes.
+#include "platform/console.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+namespace console {
+
+namespace {
+
+// Longest path the Windows dialog's 260-byte buffer holds, without its NUL.
+constexpr std::size_t max_path_length = 259;
+
+// One line of standard input without its line end; nothing at end of input.
+std::optional<std::string> read_line()
+{
+    std::cout.flush();
+    std::string line;
+    if (!std::getline(std::cin, line))
+        return std::nullopt;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
+}
+
+} // namespace
+
+std::string to_utf8(std::string_view text)
+{
+    iconv_t converter = iconv_open("UTF-8", "WINDOWS-1252");
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return std::string(text);
+    std::string out;
+    std::string input(text);
+    char* in_ptr = input.data();
+    std::size_t in_left = input.size();
+    char buffer[256];
+    while (in_left > 0) {
+        char* out_ptr = buffer;
+        std::size_t out_left = sizeof buffer;
+        std::size_t result = iconv(converter, &in_ptr, &in_left, &out_ptr, &out_left);
+        out.append(buffer, static_cast<std::size_t>(out_ptr - buffer));
+        if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
+            // The few bytes Windows-1252 leaves undefined: show a placeholder.
+            out.push_back('?');
+            ++in_ptr;
+            --in_left;
+        }
+    }
+    iconv_close(converter);
+    return out;
+}
+
+std::optional<std::string> open_file_dialog(std::string_view description, std::string_view /*pattern*/)
+{
+    for (;;) {
+        std::cout << to_utf8(description) << " : ";
+        std::optional<std::string> line = read_line();
+        if (!line || line->empty())
+            return std::nullopt;
+        if (line->size() > max_path_length)
+            return std::nullopt;
+        std::error_code error;
+        if (std::filesystem::is_regular_file(*line, error))
+            return line;
+        std::cout << "Fichier introuvable.\n";
+    }
+}
+
+void message_ok(std::string_view caption, std::string_view text)
+{
+    std::cout << '[' << to_utf8(caption) << "] " << to_utf8(text) << '\n';
+    read_line();
+}
+
+bool message_yes_no(std::string_view caption, std::string_view text)
+{
+    std::cout << '[' << to_utf8(caption) << "] " << to_utf8(text) << " [o/n] ";
+    std::optional<std::string> line = read_line();
+    if (!line)
+        return false;
+    std::string answer = *line;
+    std::transform(answer.begin(), answer.end(), answer.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return answer == "o" || answer == "oui" || answer == "y" || answer == "yes";
+}
+
+} // namespace console

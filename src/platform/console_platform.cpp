@@ -1,0 +1,22 @@
+// Binds the platform operations to the terminal implementation.
+#include "platform/console.h"
+#include "platform/platform.h"
+
+namespace platform {
+
+std::optional<std::string> open_file_dialog(std::string_view description, std::string_view pattern)
+{
+    return console::open_file_dialog(description, pattern);
+}
+
+void message_ok(std::string_view caption, std::string_view text)
+{
+    console::message_ok(caption, text);
+}
+
+bool message_yes_no(std::string_view caption, std::string_view text)
+{
+    return console::message_yes_no(caption, text);
+}
+
+} // namespace platform
