@@ -1,0 +1,77 @@
+#include "scripted_platform.h"
+
+#include <deque>
+
+#include "platform/platform.h"
+
+namespace scripted {
+
+namespace {
+
+std::deque<std::optional<std::string>> files;
+std::deque<bool> answers;
+bool default_answer = false;
+std::vector<Call> recorded;
+
+} // namespace
+
+void reset()
+{
+    files.clear();
+    answers.clear();
+    default_answer = false;
+    recorded.clear();
+}
+
+void queue_file(std::optional<std::string> path)
+{
+    files.push_back(std::move(path));
+}
+
+void queue_answer(bool yes)
+{
+    answers.push_back(yes);
+}
+
+void set_default_answer(bool yes)
+{
+    default_answer = yes;
+}
+
+const std::vector<Call>& calls()
+{
+    return recorded;
+}
+
+} // namespace scripted
+
+namespace platform {
+
+std::optional<std::string> open_file_dialog(std::string_view description, std::string_view pattern)
+{
+    using namespace scripted;
+    recorded.push_back({Style::open_file, std::string(description), std::string(pattern)});
+    if (files.empty())
+        return std::nullopt;
+    std::optional<std::string> path = std::move(files.front());
+    files.pop_front();
+    return path;
+}
+
+void message_ok(std::string_view caption, std::string_view text)
+{
+    scripted::recorded.push_back({scripted::Style::ok, std::string(caption), std::string(text)});
+}
+
+bool message_yes_no(std::string_view caption, std::string_view text)
+{
+    using namespace scripted;
+    recorded.push_back({Style::yes_no, std::string(caption), std::string(text)});
+    if (answers.empty())
+        return default_answer;
+    const bool yes = answers.front();
+    answers.pop_front();
+    return yes;
+}
+
+} // namespace platform

@@ -1,0 +1,30 @@
+// A platform for tests: the dialog and the questions answer what a test has
+// queued, and every call is recorded in order.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace scripted {
+
+enum class Style { open_file, ok, yes_no };
+
+struct Call {
+    Style style;
+    std::string caption;   // for the dialog: the file type's description
+    std::string text;      // for the dialog: the file type's pattern
+    bool operator==(const Call&) const = default;
+};
+
+// Forgets queued results and recorded calls; unqueued questions answer No.
+void reset();
+// The next dialog returns path (nothing: the user cancelled).
+void queue_file(std::optional<std::string> path);
+// The next Yes/No box returns yes.
+void queue_answer(bool yes);
+// What a Yes/No box answers when nothing is queued.
+void set_default_answer(bool yes);
+const std::vector<Call>& calls();
+
+} // namespace scripted
