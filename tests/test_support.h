@@ -1,0 +1,80 @@
+// Shared set-up for tests that run parts of the program: a scratch current
+// folder, the scripted platform cleared and the cell sizes at their start.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bmp_fixture.h"
+#include "core/nonogram.h"
+#include "scripted_platform.h"
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        scripted::reset();
+        cell_width = 10;
+        cell_height = 10;
+    }
+    void TearDown() override
+    {
+        cell_width = 10;
+        cell_height = 10;
+    }
+
+    // Writes bytes to a file in the scratch folder and returns its full path.
+    std::string picture_file(const fixture::Bytes& bytes, const std::string& name = "picture.bmp")
+    {
+        const std::filesystem::path path = folder_.path() / name;
+        fixture::write_file(path, bytes);
+        return path.string();
+    }
+
+    fixture::ScratchFolder folder_;
+};
+
+// The boxes shown so far, as (style, text); every caption is checked to be
+// the program's own.
+inline std::vector<std::pair<scripted::Style, std::string>> shown_boxes()
+{
+    std::vector<std::pair<scripted::Style, std::string>> boxes;
+    for (const scripted::Call& call : scripted::calls()) {
+        if (call.style == scripted::Style::open_file)
+            continue;
+        EXPECT_EQ(call.caption, "Quenholt's Carrelune");
+        boxes.emplace_back(call.style, call.text);
+    }
+    return boxes;
+}
+
+// The record's cells as rows of 'X' (filled) and '.' (empty), top row first.
+inline fixture::Picture cells_of(const Nonogram& nonogram)
+{
+    fixture::Picture rows;
+    for (std::int32_t y = 0; y < nonogram.height; ++y) {
+        std::string row;
+        for (std::int32_t x = 0; x < nonogram.width; ++x)
+            row.push_back(cell_at(nonogram, x, y) ? 'X' : '.');
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// A picture of the given size with a fixed pseudo-random pattern.
+inline fixture::Picture random_picture(std::int32_t width, std::int32_t height, std::uint32_t seed,
+                                       unsigned filled_percent = 50)
+{
+    fixture::Picture rows(static_cast<std::size_t>(height), std::string(static_cast<std::size_t>(width), '.'));
+    std::uint32_t state = seed * 2654435761u + 1;
+    for (auto& row : rows)
+        for (auto& c : row) {
+            state = state * 1664525u + 1013904223u;
+            if ((state >> 8) % 100 < filled_percent)
+                c = 'X';
+        }
+    return rows;
+}
