@@ -12,6 +12,14 @@ std::deque<std::optional<std::string>> files;
 std::deque<bool> answers;
 bool default_answer = false;
 std::vector<Call> recorded;
+std::function<void(const Call&)> box_hook;
+
+void record_box(Style style, std::string_view caption, std::string_view text)
+{
+    recorded.push_back({style, std::string(caption), std::string(text)});
+    if (box_hook)
+        box_hook(recorded.back());
+}
 
 } // namespace
 
@@ -21,6 +29,7 @@ void reset()
     answers.clear();
     default_answer = false;
     recorded.clear();
+    box_hook = nullptr;
 }
 
 void queue_file(std::optional<std::string> path)
@@ -43,6 +52,11 @@ const std::vector<Call>& calls()
     return recorded;
 }
 
+void set_box_hook(std::function<void(const Call&)> hook)
+{
+    box_hook = std::move(hook);
+}
+
 } // namespace scripted
 
 namespace platform {
@@ -60,13 +74,13 @@ std::optional<std::string> open_file_dialog(std::string_view description, std::s
 
 void message_ok(std::string_view caption, std::string_view text)
 {
-    scripted::recorded.push_back({scripted::Style::ok, std::string(caption), std::string(text)});
+    scripted::record_box(scripted::Style::ok, caption, text);
 }
 
 bool message_yes_no(std::string_view caption, std::string_view text)
 {
     using namespace scripted;
-    recorded.push_back({Style::yes_no, std::string(caption), std::string(text)});
+    record_box(Style::yes_no, caption, text);
     if (answers.empty())
         return default_answer;
     const bool yes = answers.front();

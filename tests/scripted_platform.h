@@ -2,6 +2,7 @@
 // queued, and every call is recorded in order.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,5 +27,8 @@ void queue_answer(bool yes);
 // What a Yes/No box answers when nothing is queued.
 void set_default_answer(bool yes);
 const std::vector<Call>& calls();
+// Called with every message box as it is shown, after it is recorded: lets a
+// test look at the files at that moment, or throw from inside a box.
+void set_box_hook(std::function<void(const Call&)> hook);
 
 } // namespace scripted
