@@ -1,0 +1,65 @@
+#include "pictures.h"
+
+namespace bench {
+
+namespace {
+
+// splitmix64: tiny, and the same sequence everywhere.
+std::uint64_t next_random(std::uint64_t& state)
+{
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+} // namespace
+
+Picture random_picture(std::string name, std::int32_t width, std::int32_t height, std::uint64_t seed,
+                       int filled_percent)
+{
+    std::uint64_t state = seed;
+    return shaped_picture(std::move(name), width, height, [&](std::int32_t, std::int32_t) {
+        return static_cast<int>(next_random(state) % 100) < filled_percent;
+    });
+}
+
+Picture alternating_picture(std::string name, std::int32_t width, std::int32_t height)
+{
+    return shaped_picture(std::move(name), width, height,
+                          [](std::int32_t x, std::int32_t y) { return (x + y) % 2 == 0; });
+}
+
+fixture::Bytes to_mono_bmp(const Picture& picture)
+{
+    fixture::Picture rows(static_cast<std::size_t>(picture.height));
+    for (std::int32_t y = 0; y < picture.height; ++y) {
+        std::string& row = rows[static_cast<std::size_t>(y)];
+        row.resize(static_cast<std::size_t>(picture.width));
+        for (std::int32_t x = 0; x < picture.width; ++x)
+            row[static_cast<std::size_t>(x)] =
+                picture.cells[static_cast<std::size_t>(y) * picture.width + x] ? 'X' : '.';
+    }
+    return fixture::mono_bmp(rows);
+}
+
+std::vector<Picture> benchmark_pictures()
+{
+    std::vector<Picture> pictures;
+    pictures.push_back(random_picture("random_40x30", 40, 30, 40));
+    pictures.push_back(random_picture("random_100x100", 100, 100, 100));
+    pictures.push_back(random_picture("random_999x999", 999, 999, 999));
+    pictures.push_back(alternating_picture("alternating_999x999", 999, 999));
+    return pictures;
+}
+
+std::uint64_t fnv1a(const std::uint8_t* data, std::size_t size, std::uint64_t hash)
+{
+    for (std::size_t i = 0; i < size; ++i) {
+        hash ^= data[i];
+        hash *= 0x100000001B3ull;
+    }
+    return hash;
+}
+
+} // namespace bench
