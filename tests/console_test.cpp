@@ -1,0 +1,139 @@
+// The terminal dialogs, in process and through the built program.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "platform/console.h"
+#include "test_support.h"
+
+namespace {
+
+// Runs body with standard input reading input and returns what it printed.
+template <typename Body>
+std::string with_terminal(const std::string& input, Body body)
+{
+    std::istringstream in(input);
+    std::ostringstream out;
+    std::streambuf* old_in = std::cin.rdbuf(in.rdbuf());
+    std::streambuf* old_out = std::cout.rdbuf(out.rdbuf());
+    std::cin.clear();
+    body();
+    std::cin.rdbuf(old_in);
+    std::cout.rdbuf(old_out);
+    std::cin.clear();
+    return out.str();
+}
+
+class ConsoleTest : public ProgramTest {};
+
+} // namespace
+
+TEST_F(ConsoleTest, YesNoAcceptsFrenchAndEnglishYesInAnyCase)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"o\n", true},  {"OUI\n", true}, {"y\n", true},   {"Yes\r\n", true}, {"n\n", false},
+        {"non\n", false}, {"\n", false}, {"", false},     {"oui !\n", false}, {"yess\n", false},
+    };
+    for (auto [input, yes] : cases) {
+        bool answer = !yes;
+        const std::string printed =
+            with_terminal(input, [&] { answer = console::message_yes_no("Quenholt's Carrelune", "Inverser ?"); });
+        EXPECT_EQ(answer, yes) << input;
+        EXPECT_EQ(printed, "[Quenholt's Carrelune] Inverser ? [o/n] ");
+    }
+}
+
+TEST_F(ConsoleTest, OkBoxPrintsUtf8AndWaitsForALine)
+{
+    std::string rest;
+    const std::string printed = with_terminal("\nnext\n", [&] {
+        console::message_ok("Quenholt's Carrelune", "Fichiers cr\xE9\xE9s avec succ\xE8s ! :)");
+        std::getline(std::cin, rest);
+    });
+    EXPECT_EQ(printed, "[Quenholt's Carrelune] Fichiers cr\xC3\xA9\xC3\xA9s avec succ\xC3\xA8s ! :)\n");
+    EXPECT_EQ(rest, "next");
+    // End of input simply continues.
+    EXPECT_EQ(with_terminal("", [] { console::message_ok("c", "t"); }), "[c] t\n");
+}
+
+TEST_F(ConsoleTest, DialogAsksAgainUntilAnExistingFile)
+{
+    const std::string existing = picture_file({1, 2, 3});
+    std::filesystem::create_directory(folder_.path() / "folder");
+    struct Case {
+        std::string input;
+        std::optional<std::string> chosen;
+        int prompts, not_found;
+    };
+    const Case cases[] = {
+        {existing + "\n", existing, 1, 0},
+        {"\n", std::nullopt, 1, 0},
+        {"", std::nullopt, 1, 0},
+        {"nowhere.bmp\n" + (folder_.path() / "folder").string() + "\n" + existing + "\r\n", existing, 3, 2},
+        {"nowhere.bmp\n", std::nullopt, 2, 1},
+        {std::string(260, 'a') + "\n" + existing + "\n", std::nullopt, 1, 0},
+    };
+    for (const Case& c : cases) {
+        std::optional<std::string> chosen;
+        const std::string printed = with_terminal(
+            c.input, [&] { chosen = console::open_file_dialog("Fichiers Image (*.bmp)", "*.bmp;"); });
+        EXPECT_EQ(chosen, c.chosen) << c.input.substr(0, 40);
+        std::size_t prompts = 0, not_found = 0;
+        for (std::size_t at = 0; (at = printed.find("Fichiers Image (*.bmp) : ", at)) != std::string::npos; ++at)
+            ++prompts;
+        for (std::size_t at = 0; (at = printed.find("Fichier introuvable.\n", at)) != std::string::npos; ++at)
+            ++not_found;
+        EXPECT_EQ(prompts, static_cast<std::size_t>(c.prompts)) << printed;
+        EXPECT_EQ(not_found, static_cast<std::size_t>(c.not_found)) << printed;
+    }
+}
+
+TEST(ConsoleText, ConvertsWindows1252ToUtf8)
+{
+    EXPECT_EQ(console::to_utf8("M\xE9moire \xE8 \x80"), "M\xC3\xA9moire \xC3\xA8 \xE2\x82\xAC");
+    EXPECT_EQ(console::to_utf8("plain"), "plain");
+}
+
+// The built program in a fresh folder, answered on standard input.
+TEST_F(ConsoleTest, TheProgramTurnsAPictureIntoThreeFiles)
+{
+    const fixture::Picture picture = {"X....", ".X...", "..XX."};   // mostly empty: the question comes
+    const std::string path = picture_file(fixture::mono_bmp(picture));
+    std::ofstream(folder_.path() / "answers.txt") << path << "\no\n\n";
+    const std::string command = "cd '" + folder_.path().string() +
+                                "' && env -u DISPLAY -u WAYLAND_DISPLAY '" CARRELUNE_EXE
+                                "' < answers.txt > printed.txt 2> errors.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const fixture::Bytes printed = fixture::read_file(folder_.path() / "printed.txt");
+    EXPECT_EQ(std::string(printed.begin(), printed.end()),
+              "Fichiers Image (*.bmp) : "
+              "[Quenholt's Carrelune] Cette image contient plus de blanc que de noir, inverser les couleurs ? [o/n] "
+              "[Quenholt's Carrelune] Fichiers cr\xC3\xA9\xC3\xA9s avec succ\xC3\xA8s ! :)\n");
+    EXPECT_TRUE(fixture::read_file(folder_.path() / "errors.txt").empty());
+
+    // The sheets are those of the inverted picture, and the page is the fixed one.
+    const fixture::Picture sheet = fixture::decode_mono_sheet(fixture::read_file(folder_.path() / "out.bmp"));
+    const fixture::Picture solution = fixture::decode_mono_sheet(fixture::read_file(folder_.path() / "solution.bmp"));
+    ASSERT_EQ(sheet.size(), solution.size());
+    // Inverted: 11 filled cells of 15, each an 8 x 8 square more on the solution.
+    std::size_t extra = 0;
+    for (std::size_t y = 0; y < sheet.size(); ++y)
+        for (std::size_t x = 0; x < sheet[y].size(); ++x)
+            extra += sheet[y][x] != solution[y][x];
+    EXPECT_EQ(extra, 11u * 64u);
+    EXPECT_EQ(fixture::read_file(folder_.path() / "out.html").size(), 104u);
+}
+
+TEST_F(ConsoleTest, TheProgramSaysGoodbyeOnAnEmptyAnswer)
+{
+    const std::string command = "cd '" + folder_.path().string() +
+                                "' && printf '\\n' | env -u DISPLAY -u WAYLAND_DISPLAY '" CARRELUNE_EXE
+                                "' > printed.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const fixture::Bytes printed = fixture::read_file(folder_.path() / "printed.txt");
+    EXPECT_EQ(std::string(printed.begin(), printed.end()), "Fichiers Image (*.bmp) : [Quenholt's Carrelune] Bye ! :)\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 1);
+}
