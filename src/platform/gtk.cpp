@@ -1,0 +1,161 @@
+// GTK 3 implementation of the platform operations for the Linux desktop,
+// with the terminal implementation as fallback when no display can be opened
+// (over ssh, in scripts).
+//
+// Every window also carries what it is in X properties: WM_WINDOW_ROLE names
+// its kind ("carrelune-open-file", "carrelune-message-ok",
+// "carrelune-message-yes-no") and _CARRELUNE_MESSAGE holds a box's text as
+// the UTF-8 it shows, so that a test, or a screen reader bridge, can tell
+// which box is up and what it says without reading pixels.
+#include "platform/platform.h"
+
+#include <gtk/gtk.h>
+
+#include <cctype>
+#include <string>
+
+#include "platform/console.h"
+
+namespace {
+
+// Longest path the Windows dialog's 260-byte buffer holds, without its NUL;
+// a longer choice is a failed dialog on every platform.
+constexpr std::size_t max_path_length = 259;
+
+// GTK is started once, on first use; without a display the terminal takes
+// over for the whole run.
+bool gtk_started()
+{
+    static const bool started = gtk_init_check(nullptr, nullptr) != FALSE;
+    return started;
+}
+
+// Lets GTK finish taking a closed window off the screen before the run goes
+// on, so that a box never stays visible behind work that takes a while.
+void settle()
+{
+    while (gtk_events_pending())
+        gtk_main_iteration();
+}
+
+void describe_window(GtkWidget* window, const char* role, const std::string& message)
+{
+    gtk_window_set_role(GTK_WINDOW(window), role);
+    if (message.empty())
+        return;
+    gtk_widget_realize(window);
+    gdk_property_change(gtk_widget_get_window(window), gdk_atom_intern_static_string("_CARRELUNE_MESSAGE"),
+                        gdk_atom_intern_static_string("UTF8_STRING"), 8, GDK_PROP_MODE_REPLACE,
+                        reinterpret_cast<const guchar*>(message.data()), static_cast<gint>(message.size()));
+}
+
+// A Windows pattern such as "*.bmp" matches without regard to case; GTK 3's
+// patterns are case-sensitive, so each letter becomes a class of both cases.
+std::string any_case_pattern(std::string_view pattern)
+{
+    std::string result;
+    for (char c : pattern) {
+        const unsigned char letter = static_cast<unsigned char>(c);
+        if (std::isalpha(letter)) {
+            result += '[';
+            result += static_cast<char>(std::tolower(letter));
+            result += static_cast<char>(std::toupper(letter));
+            result += ']';
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
+// One filter named by the description, matching every pattern of the
+// Windows-style list ("*.bmp;": patterns separated by semicolons).
+GtkFileFilter* make_filter(std::string_view description, std::string_view patterns)
+{
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, console::to_utf8(description).c_str());
+    while (!patterns.empty()) {
+        const std::size_t end = patterns.find(';');
+        const std::string_view pattern = patterns.substr(0, end);
+        if (!pattern.empty())
+            gtk_file_filter_add_pattern(filter, any_case_pattern(pattern).c_str());
+        patterns = end == std::string_view::npos ? std::string_view{} : patterns.substr(end + 1);
+    }
+    return filter;
+}
+
+// A modal box with no parent and no icon; returns the response.
+gint run_message_box(std::string_view caption, std::string_view text, GtkButtonsType buttons, const char* role,
+                     GtkResponseType default_response)
+{
+    const std::string message = console::to_utf8(text);
+    GtkWidget* dialog =
+        gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER, buttons, "%s", message.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), console::to_utf8(caption).c_str());
+    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), default_response);
+    describe_window(dialog, role, message);
+    const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+    settle();
+    return response;
+}
+
+} // namespace
+
+namespace platform {
+
+std::optional<std::string> open_file_dialog(std::string_view description, std::string_view pattern)
+{
+    if (!gtk_started())
+        return console::open_file_dialog(description, pattern);
+
+    GtkWidget* dialog = gtk_file_chooser_dialog_new("Ouvrir", nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, "_Annuler",
+                                                    GTK_RESPONSE_CANCEL, "_Ouvrir", GTK_RESPONSE_ACCEPT, nullptr);
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    gtk_file_chooser_set_local_only(chooser, TRUE);
+    gtk_file_chooser_set_select_multiple(chooser, FALSE);
+    gtk_file_chooser_add_filter(chooser, make_filter(description, pattern));
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    describe_window(dialog, "carrelune-open-file", std::string());
+
+    // Only an existing regular file ends the dialog with a path; any other
+    // confirmed name leaves it open, as the Windows dialog does.
+    std::optional<std::string> path;
+    while (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+        gchar* chosen = gtk_file_chooser_get_filename(chooser);
+        const bool usable = chosen != nullptr && g_file_test(chosen, G_FILE_TEST_IS_REGULAR);
+        if (usable)
+            path = std::string(chosen);
+        g_free(chosen);
+        if (usable)
+            break;
+    }
+    gtk_widget_destroy(dialog);
+    settle();
+    if (path && path->size() > max_path_length)
+        return std::nullopt;
+    return path;
+}
+
+void message_ok(std::string_view caption, std::string_view text)
+{
+    if (!gtk_started()) {
+        console::message_ok(caption, text);
+        return;
+    }
+    run_message_box(caption, text, GTK_BUTTONS_OK, "carrelune-message-ok", GTK_RESPONSE_OK);
+}
+
+bool message_yes_no(std::string_view caption, std::string_view text)
+{
+    if (!gtk_started())
+        return console::message_yes_no(caption, text);
+    // Yes is the default button, as in a Windows Yes/No box; closing the
+    // box any other way counts as No.
+    return run_message_box(caption, text, GTK_BUTTONS_YES_NO, "carrelune-message-yes-no", GTK_RESPONSE_YES) ==
+           GTK_RESPONSE_YES;
+}
+
+} // namespace platform
