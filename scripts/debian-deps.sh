@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the build and the test suite need, and
+# only those that are missing (nothing is fetched when all are there).
+#   --all  also the packages of the optional tests: benchmarks, desktop
+#          end-to-end tests, fuzzing, sanitizers (listed in .ci/packages.d).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev)
+if [ "${1:-}" = --all ]; then
+  packages+=(libbenchmark-dev)
+  for list in .ci/packages.d/*.txt; do
+    [ -e "$list" ] || continue
+    while read -r package _; do
+      [ -n "$package" ] && packages+=("$package")
+    done < <(sed 's/#.*//' "$list")
+  done
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+done
+[ "${#missing[@]}" -eq 0 ] && exit 0
+
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+echo "Installing: ${missing[*]}"
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
