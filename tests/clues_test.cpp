@@ -8,18 +8,6 @@
 
 namespace {
 
-Nonogram record_of(const fixture::Picture& picture)
-{
-    Nonogram nonogram;
-    nonogram.height = static_cast<std::int32_t>(picture.size());
-    nonogram.width = picture.empty() ? 0 : static_cast<std::int32_t>(picture[0].size());
-    nonogram.cells = std::make_unique<std::uint8_t[]>(picture.size() * (picture.empty() ? 0 : picture[0].size()) + 1);
-    for (std::int32_t y = 0; y < nonogram.height; ++y)
-        for (std::int32_t x = 0; x < nonogram.width; ++x)
-            nonogram.cells[static_cast<std::size_t>(y * nonogram.width + x)] = picture[y][x] == 'X';
-    return nonogram;
-}
-
 using Clues = std::vector<ClueList>;
 
 } // namespace

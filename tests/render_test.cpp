@@ -70,18 +70,6 @@ Picture canvas_rows(const Nonogram& nonogram, const std::uint8_t* canvas)
     return rows;
 }
 
-Nonogram record_of(const Picture& picture)
-{
-    Nonogram nonogram;
-    nonogram.height = static_cast<std::int32_t>(picture.size());
-    nonogram.width = static_cast<std::int32_t>(picture[0].size());
-    nonogram.cells = std::make_unique<std::uint8_t[]>(picture.size() * picture[0].size());
-    for (std::int32_t y = 0; y < nonogram.height; ++y)
-        for (std::int32_t x = 0; x < nonogram.width; ++x)
-            nonogram.cells[static_cast<std::size_t>(y * nonogram.width + x)] = picture[y][x] == 'X';
-    return nonogram;
-}
-
 // An independent drawing of a sheet from its geometry: where each cell, line
 // and number must stand, computed position by position.
 struct Reference {

@@ -64,6 +64,19 @@ inline fixture::Picture cells_of(const Nonogram& nonogram)
     return rows;
 }
 
+// A record holding picture's cells ('X' filled), without canvases.
+inline Nonogram record_of(const fixture::Picture& picture)
+{
+    Nonogram nonogram;
+    nonogram.height = static_cast<std::int32_t>(picture.size());
+    nonogram.width = picture.empty() ? 0 : static_cast<std::int32_t>(picture[0].size());
+    nonogram.cells = std::make_unique<std::uint8_t[]>(std::size_t(nonogram.width) * std::size_t(nonogram.height) + 1);
+    for (std::int32_t y = 0; y < nonogram.height; ++y)
+        for (std::int32_t x = 0; x < nonogram.width; ++x)
+            nonogram.cells[static_cast<std::size_t>(y * nonogram.width + x)] = picture[y][x] == 'X';
+    return nonogram;
+}
+
 // A picture of the given size with a fixed pseudo-random pattern.
 inline fixture::Picture random_picture(std::int32_t width, std::int32_t height, std::uint32_t seed,
                                        unsigned filled_percent = 50)
