@@ -209,6 +209,9 @@ void floor(benchmark::State& state, Subject* subject)
     auto first = std::make_unique_for_overwrite<std::uint8_t[]>(size);
     auto second = std::make_unique_for_overwrite<std::uint8_t[]>(size);
     std::vector<std::uint8_t> row(row_length);
+    // Mapped before the timing starts, so that no round pays for it.
+    std::memset(first.get(), 1, size);
+    std::memset(second.get(), 1, size);
 
     // The packing is the writer's work: check it on the real puzzle sheet.
     {
@@ -382,6 +385,7 @@ int main(int argc, char** argv)
     // exit status say so too.
     class FailureCounter : public benchmark::ConsoleReporter {
     public:
+        FailureCounter() : ConsoleReporter(OO_Tabular) {}
         bool failed = false;
         void ReportRuns(const std::vector<Run>& runs) override
         {

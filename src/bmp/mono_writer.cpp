@@ -21,10 +21,13 @@
 // A row is ceil(width / 32) groups of 4 bytes; pixel x is bit 31 - x % 32 of
 // group x / 32 read most significant byte first, so the leftmost pixel is
 // the top bit of the row's first byte. Bits past the last pixel are 0.
-// Rows are packed one at a time into a reused buffer: memory does not grow
-// with the canvas.
+// Rows are packed into one reused block of at most chunk_size bytes (or a
+// single row when a row is longer) and each full block goes out in one
+// write: memory does not grow with the canvas height, and the stream's own
+// buffer is bypassed for the blocks.
 #include "bmp/mono_writer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -34,6 +37,7 @@
 namespace {
 
 constexpr std::uint32_t header_size = 62;
+constexpr std::size_t chunk_size = 256 * 1024;
 
 void put_le16(std::uint8_t* p, std::uint32_t value)
 {
@@ -45,6 +49,43 @@ void put_le32(std::uint8_t* p, std::uint32_t value)
 {
     put_le16(p, value & 0xFFFFu);
     put_le16(p + 2, value >> 16);
+}
+
+// Eight canvas bytes, leftmost first, as eight bits, leftmost in bit 7.
+// Only each byte's low bit counts (canvas bytes are 0 or 1). Multiplying
+// moves the low bit of byte k to bit 63 - k; no two partial products land
+// on the same bit, so nothing carries into the top byte.
+inline std::uint32_t pack_eight(const std::uint8_t* pixels)
+{
+    std::uint64_t word;
+    std::memcpy(&word, pixels, 8);
+    return static_cast<std::uint32_t>(((word & 0x0101010101010101ull) * 0x8040201008040201ull) >> 56);
+}
+
+// Pixel x of the 32 at pixels as bit 31 - x of a group.
+inline std::uint32_t pack_group(const std::uint8_t* pixels)
+{
+    return pack_eight(pixels) << 24 | pack_eight(pixels + 8) << 16 | pack_eight(pixels + 16) << 8 |
+           pack_eight(pixels + 24);
+}
+
+// One canvas row of width pixels into groups * 4 file bytes.
+void pack_row(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t groups, std::uint8_t* out)
+{
+    const std::uint32_t full = width / 32;
+    for (std::uint32_t g = 0; g < full; ++g) {
+        std::uint32_t group = pack_group(pixels + 32 * g);
+        to_big_endian(group);
+        std::memcpy(out + 4 * g, &group, 4);
+    }
+    if (full < groups) {
+        // The last group: its bits past the row's end stay 0.
+        std::uint8_t tail[32] = {};
+        std::memcpy(tail, pixels + 32 * full, width - 32 * full);
+        std::uint32_t group = pack_group(tail);
+        to_big_endian(group);
+        std::memcpy(out + 4 * full, &group, 4);
+    }
 }
 
 } // namespace
@@ -73,22 +114,20 @@ WriteOutcome write_mono_bmp(const Nonogram& nonogram, const char* file_name, con
     put_le32(header + 34, image_size);
     std::memset(header + 58, 0xFF, 3);
 
-    std::vector<std::uint8_t> row(row_length);
+    const std::uint32_t rows_per_chunk =
+        static_cast<std::uint32_t>(std::max<std::size_t>(1, chunk_size / row_length));
+    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min(rows_per_chunk, height)) * row_length);
     const bool written = replace_file(file_name, [&](std::FILE* file) {
         if (std::fwrite(header, 1, header_size, file) != header_size)
             return false;
-        for (std::uint32_t r = 0; r < height; ++r) {
-            const std::uint8_t* pixels = canvas + static_cast<std::size_t>(height - 1 - r) * width;
-            for (std::uint32_t g = 0; g < groups; ++g) {
-                std::uint32_t group = 0;
-                const std::uint32_t first = 32 * g;
-                const std::uint32_t count = width - first < 32 ? width - first : 32;
-                for (std::uint32_t j = 0; j < count; ++j)
-                    group |= static_cast<std::uint32_t>(pixels[first + j]) << (31 - j);
-                to_big_endian(group);
-                std::memcpy(row.data() + 4 * g, &group, 4);
-            }
-            if (std::fwrite(row.data(), 1, row_length, file) != row_length)
+        // Bottom row first.
+        for (std::uint32_t r = 0; r < height;) {
+            const std::uint32_t rows = std::min(rows_per_chunk, height - r);
+            for (std::uint32_t k = 0; k < rows; ++k, ++r)
+                pack_row(canvas + static_cast<std::size_t>(height - 1 - r) * width, width, groups,
+                         chunk.data() + static_cast<std::size_t>(k) * row_length);
+            const std::size_t bytes = static_cast<std::size_t>(rows) * row_length;
+            if (std::fwrite(chunk.data(), 1, bytes, file) != bytes)
                 return false;
         }
         return true;

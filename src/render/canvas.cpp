@@ -1,21 +1,106 @@
 // Grid layout: sheet size, grid lines with every fifth separator doubled,
 // clue bands, and the solution sheet's filled squares.
+//
+// Drawing only ever blackens pixels, so a sheet is white less the union of
+// everything drawn on it, whatever the order. build_canvases uses that to
+// touch each canvas row about once: every row of the grid is the same row
+// of vertical lines, so that row is made once and copied; a row with a
+// horizontal line gets one clipped run of black; the solution sheet is
+// copied row by row from the puzzle sheet through a mask that blackens the
+// squares of that row's filled cells. A sheet of a 999 x 999 picture is
+// about 16 000 x 16 000 bytes, so the number of passes over it is the cost.
 #include "render/canvas.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "render/digits.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace {
+
+// A new canvas of size bytes, its contents undefined. On Linux a large one
+// is backed with 2 MB pages where the kernel agrees: the canvases of a large
+// sheet are hundreds of megabytes, all written at once, and having them
+// mapped 4 KB at a time costs more than drawing them. Smaller blocks are
+// left alone, since the allocator recycles those without the kernel.
+std::unique_ptr<std::uint8_t[]> new_canvas(std::size_t size)
+{
+    auto canvas = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::size_t large = std::size_t{32} << 20;
+    if (size < large)
+        return canvas;
+    constexpr std::uintptr_t huge_page = std::uintptr_t{2} << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(canvas.get());
+    const std::uintptr_t first = (begin + huge_page - 1) & ~(huge_page - 1);
+    const std::uintptr_t last = (begin + size) & ~(huge_page - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+    return canvas;
+}
+
+// [first, first + length) cut to [0, limit), in 64 bits so that no sum
+// overflows; empty when begin >= end.
+struct Span {
+    std::int64_t begin;
+    std::int64_t end;
+};
+
+Span clip(std::int64_t first, std::int64_t length, std::int64_t limit)
+{
+    const std::int64_t begin = std::max<std::int64_t>(first, 0);
+    const std::int64_t end = std::min<std::int64_t>(first + std::max<std::int64_t>(length, 0), limit);
+    return {begin, end};
+}
+
+std::uint8_t* row_of(std::uint8_t* canvas, std::uint16_t canvas_width, std::int64_t y)
+{
+    return canvas + static_cast<std::size_t>(y) * canvas_width;
+}
+
+// solution = puzzle AND keep, eight bytes at a time. keep holds 0xFF where
+// the puzzle pixel stays and 0 where it turns black; canvas bytes are 0 or 1.
+void copy_masked(std::uint8_t* solution, const std::uint8_t* puzzle, const std::uint8_t* keep, std::size_t size)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t pixels;
+        std::uint64_t mask;
+        std::memcpy(&pixels, puzzle + i, 8);
+        std::memcpy(&mask, keep + i, 8);
+        pixels &= mask;
+        std::memcpy(solution + i, &pixels, 8);
+    }
+    for (; i < size; ++i)
+        solution[i] = puzzle[i] & keep[i];
+}
+
+} // namespace
+
 void draw_vertical_line(Nonogram& nonogram, std::int32_t x, std::int32_t first_y, std::int32_t length)
 {
-    for (std::int32_t i = 0; i < length; ++i)
-        paint_black(nonogram, x, first_y + i, nonogram.puzzle_canvas.get());
+    if (x < 0 || x >= nonogram.canvas_width)
+        return;
+    const Span rows = clip(first_y, length, nonogram.canvas_height);
+    std::uint8_t* canvas = nonogram.puzzle_canvas.get();
+    for (std::int64_t y = rows.begin; y < rows.end; ++y)
+        row_of(canvas, nonogram.canvas_width, y)[x] = 0;
 }
 
 void draw_horizontal_line(Nonogram& nonogram, std::int32_t y, std::int32_t first_x, std::int32_t length)
 {
-    for (std::int32_t i = 0; i < length; ++i)
-        paint_black(nonogram, first_x + i, y, nonogram.puzzle_canvas.get());
+    if (y < 0 || y >= nonogram.canvas_height)
+        return;
+    const Span columns = clip(first_x, length, nonogram.canvas_width);
+    if (columns.begin < columns.end)
+        std::memset(row_of(nonogram.puzzle_canvas.get(), nonogram.canvas_width, y) + columns.begin, 0,
+                    static_cast<std::size_t>(columns.end - columns.begin));
 }
 
 void build_canvases(Nonogram& nonogram, std::vector<ClueList>& column_clues, std::vector<ClueList>& row_clues,
@@ -31,48 +116,101 @@ void build_canvases(Nonogram& nonogram, std::vector<ClueList>& column_clues, std
     // group of five columns (or rows).
     nonogram.canvas_width = static_cast<std::uint16_t>(row_band_width + grid_width + 1);
     nonogram.canvas_height = static_cast<std::uint16_t>(column_band_height + grid_height + 1);
+    const std::uint16_t canvas_width = nonogram.canvas_width;
+    const std::uint16_t canvas_height = nonogram.canvas_height;
 
-    const std::size_t size = static_cast<std::size_t>(nonogram.canvas_width) * nonogram.canvas_height;
-    nonogram.puzzle_canvas = std::make_unique_for_overwrite<std::uint8_t[]>(size);
-    nonogram.solution_canvas = std::make_unique_for_overwrite<std::uint8_t[]>(size);
-    std::memset(nonogram.puzzle_canvas.get(), 1, size);
+    const std::size_t size = static_cast<std::size_t>(canvas_width) * canvas_height;
+    nonogram.puzzle_canvas = new_canvas(size);
+    nonogram.solution_canvas = new_canvas(size);
+    std::uint8_t* const puzzle = nonogram.puzzle_canvas.get();
+    std::uint8_t* const solution = nonogram.solution_canvas.get();
 
+    // Where the lines and cells go: a line before every column, a second one
+    // before every fifth, two after the last; likewise for rows.
     std::vector<std::int32_t> cell_left;
-    cell_left.reserve(static_cast<std::size_t>(width > 0 ? width : 0));
+    std::vector<std::int32_t> line_x;
+    cell_left.reserve(static_cast<std::size_t>(std::max(width, 0)));
     std::int32_t x = row_band_width;
     for (std::int32_t i = 0; i < width; ++i) {
-        draw_vertical_line(nonogram, x++, column_band_height, grid_height);
+        line_x.push_back(x++);
         if (i % 5 == 0)
-            draw_vertical_line(nonogram, x++, column_band_height, grid_height);
+            line_x.push_back(x++);
         cell_left.push_back(x);
-        draw_column_clues(nonogram, x, column_band_height, column_clues[i]);
         x += cell_width;
     }
-    draw_vertical_line(nonogram, x, column_band_height, grid_height);
-    draw_vertical_line(nonogram, x + 1, column_band_height, grid_height);
+    line_x.push_back(x);
+    line_x.push_back(x + 1);
 
     std::vector<std::int32_t> cell_top;
-    cell_top.reserve(static_cast<std::size_t>(height > 0 ? height : 0));
+    std::vector<std::int32_t> line_y;
+    cell_top.reserve(static_cast<std::size_t>(std::max(height, 0)));
     std::int32_t y = column_band_height;
     for (std::int32_t j = 0; j < height; ++j) {
-        draw_horizontal_line(nonogram, y++, row_band_width, grid_width);
+        line_y.push_back(y++);
         if (j % 5 == 0)
-            draw_horizontal_line(nonogram, y++, row_band_width, grid_width);
+            line_y.push_back(y++);
         cell_top.push_back(y);
-        draw_row_clues(nonogram, y + 1, row_band_width, row_clues[j]);
         y += cell_height;
     }
-    draw_horizontal_line(nonogram, y, row_band_width, grid_width);
-    draw_horizontal_line(nonogram, y + 1, row_band_width, grid_width);
+    line_y.push_back(y);
+    line_y.push_back(y + 1);
 
-    std::memcpy(nonogram.solution_canvas.get(), nonogram.puzzle_canvas.get(), size);
+    // The puzzle sheet, row by row: white, or the row of vertical lines
+    // inside their span, plus the black run of a horizontal line.
+    std::vector<std::uint8_t> lined_row(canvas_width, 1);
+    for (std::int32_t line : line_x)
+        if (line >= 0 && line < canvas_width)
+            lined_row[static_cast<std::size_t>(line)] = 0;
+    std::vector<std::uint8_t> has_horizontal_line(canvas_height, 0);
+    for (std::int32_t line : line_y)
+        if (line >= 0 && line < canvas_height)
+            has_horizontal_line[static_cast<std::size_t>(line)] = 1;
+    const Span lined_rows = clip(column_band_height, grid_height, canvas_height);
+    const Span horizontal = clip(row_band_width, grid_width, canvas_width);
+    for (std::int64_t r = 0; r < canvas_height; ++r) {
+        std::uint8_t* row = row_of(puzzle, canvas_width, r);
+        if (r >= lined_rows.begin && r < lined_rows.end)
+            std::memcpy(row, lined_row.data(), canvas_width);
+        else
+            std::memset(row, 1, canvas_width);
+        if (has_horizontal_line[static_cast<std::size_t>(r)] && horizontal.begin < horizontal.end)
+            std::memset(row + horizontal.begin, 0, static_cast<std::size_t>(horizontal.end - horizontal.begin));
+    }
 
-    // A filled cell becomes a square with a one-pixel white margin inside its lines.
-    std::uint8_t* solution = nonogram.solution_canvas.get();
     for (std::int32_t i = 0; i < width; ++i)
-        for (std::int32_t j = 0; j < height; ++j)
-            if (cell_at(nonogram, i, j) != 0)
-                for (std::int32_t dx = 1; dx <= cell_width - 2; ++dx)
-                    for (std::int32_t dy = 1; dy <= cell_height - 2; ++dy)
-                        paint_black(nonogram, cell_left[i] + dx, cell_top[j] + dy, solution);
+        draw_column_clues(nonogram, cell_left[i], column_band_height, column_clues[i]);
+    for (std::int32_t j = 0; j < height; ++j)
+        draw_row_clues(nonogram, cell_top[j] + 1, row_band_width, row_clues[j]);
+
+    // The solution sheet: the puzzle sheet with every filled cell's interior
+    // less a one-pixel margin blacked in, (cell_width - 2) x (cell_height - 2)
+    // pixels. Rows outside any square are plain copies.
+    std::vector<std::uint8_t> keep(canvas_width);
+    std::int64_t copied_to = 0;   // rows above this are done
+    for (std::int32_t j = 0; j < height && cell_width > 2 && cell_height > 2; ++j) {
+        const Span rows = clip(std::int64_t{cell_top[j]} + 1, cell_height - 2, canvas_height);
+        if (rows.begin >= rows.end)
+            continue;
+        std::memset(keep.data(), 0xFF, canvas_width);
+        bool any = false;
+        for (std::int32_t i = 0; i < width; ++i) {
+            if (cell_at(nonogram, i, j) == 0)
+                continue;
+            const Span columns = clip(std::int64_t{cell_left[i]} + 1, cell_width - 2, canvas_width);
+            if (columns.begin < columns.end) {
+                std::memset(keep.data() + columns.begin, 0, static_cast<std::size_t>(columns.end - columns.begin));
+                any = true;
+            }
+        }
+        if (!any)
+            continue;
+        std::memcpy(row_of(solution, canvas_width, copied_to), row_of(puzzle, canvas_width, copied_to),
+                    static_cast<std::size_t>(rows.begin - copied_to) * canvas_width);
+        for (std::int64_t r = rows.begin; r < rows.end; ++r)
+            copy_masked(row_of(solution, canvas_width, r), row_of(puzzle, canvas_width, r), keep.data(),
+                        canvas_width);
+        copied_to = rows.end;
+    }
+    std::memcpy(row_of(solution, canvas_width, copied_to), row_of(puzzle, canvas_width, copied_to),
+                static_cast<std::size_t>(canvas_height - copied_to) * canvas_width);
 }

@@ -31,10 +31,23 @@ void draw_digit(Nonogram& nonogram, std::int32_t x, std::int32_t y, std::uint8_t
 {
     assert(digit < digit_font.size());
     const std::uint16_t glyph = digit_font[digit];
+    std::uint8_t* const canvas = nonogram.puzzle_canvas.get();
+    const std::int32_t canvas_width = nonogram.canvas_width;
+    if (x >= 0 && y >= 0 && x <= canvas_width - 3 && y <= nonogram.canvas_height - 5) {
+        // The whole glyph lies on the canvas, the usual case: no clipping
+        // per pixel and no branch: a pixel whose bit is set is and-ed with 0,
+        // the others with 0xFF, so they keep their value.
+        std::uint8_t* row = canvas + static_cast<std::size_t>(y) * static_cast<std::size_t>(canvas_width) +
+                            static_cast<std::size_t>(x);
+        for (std::int32_t i = 0; i < 5; ++i, row += canvas_width)
+            for (std::int32_t j = 0; j < 3; ++j)
+                row[j] &= static_cast<std::uint8_t>(((glyph >> (15 - 3 * i - j)) & 1) - 1);
+        return;
+    }
     for (std::int32_t i = 0; i < 5; ++i)
         for (std::int32_t j = 0; j < 3; ++j)
             if ((glyph >> (15 - 3 * i - j)) & 1)
-                paint_black(nonogram, x + j, y + i, nonogram.puzzle_canvas.get());
+                paint_black(nonogram, x + j, y + i, canvas);
 }
 
 void draw_column_clues(Nonogram& nonogram, std::int32_t x, std::int32_t y, ClueList& clues)
