@@ -114,6 +114,8 @@ std::optional<std::string> open_file_dialog(std::string_view description, std::s
                                                     GTK_RESPONSE_CANCEL, "_Ouvrir", GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    // GTK's own default fills a small screen when no size was remembered.
+    gtk_window_set_default_size(GTK_WINDOW(dialog), 800, 560);
     gtk_file_chooser_set_local_only(chooser, TRUE);
     gtk_file_chooser_set_select_multiple(chooser, FALSE);
     gtk_file_chooser_add_filter(chooser, make_filter(description, pattern));

@@ -1,0 +1,446 @@
+"""Shared pieces of the desktop end-to-end tests.
+
+Each test starts its own X server (Xvfb picks a free display itself), runs
+the program in real windows there, drives it from the keyboard with xdotool
+and takes screenshots. Every process a test starts is recorded and stopped
+by its process id when the test ends, however it ends; every wait has a
+deadline, and the whole test has a budget below CTest's timeout.
+
+A test that cannot run here (a tool or the program is missing) exits with
+SKIP_STATUS and says why, so that ctest lists it as skipped; in CI
+(CI=true) the same situation fails the test instead.
+"""
+
+import os
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+SKIP_STATUS = 77
+
+CAPTION = b"Quenholt's Carrelune"
+GOODBYE = b"Bye ! :)"
+SUCCESS = b"Fichiers cr\xe9\xe9s avec succ\xe8s ! :)"
+INVERT_QUESTION = b"Cette image contient plus de blanc que de noir, inverser les couleurs ?"
+DEPTH_8 = b"Image BMP 8 bits  : pas support\xe9 : essayez en noir et blanc."
+OUTPUT_NAMES = ("solution.bmp", "out.bmp", "out.html")
+
+
+class Skip(Exception):
+    """The test cannot run on this machine; the message says why."""
+
+
+class Failure(Exception):
+    """The program did not do what the test expects."""
+
+
+class TimedOut(Failure):
+    pass
+
+
+def in_ci():
+    return os.environ.get("CI", "").lower() in ("true", "1", "yes")
+
+
+def require_tools(tools):
+    """tools: (command, Debian package) pairs; skips naming the missing ones."""
+    missing = [(command, package) for command, package in tools if shutil.which(command) is None]
+    if missing:
+        names = ", ".join(f"{command} (Debian package {package})" for command, package in missing)
+        raise Skip(f"not installed: {names}")
+
+
+def wait_until(predicate, timeout, what, interval=0.1):
+    """Polls predicate until it returns something true; fails after timeout."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise TimedOut(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(interval)
+
+
+class Processes:
+    """Processes started by a test, each in its own process group so that
+    stopping it by its id also stops what it started in turn."""
+
+    def __init__(self):
+        self.started = []
+
+    def start(self, command, **options):
+        process = subprocess.Popen(command, start_new_session=True, **options)
+        self.started.append(process)
+        return process
+
+    def stop_all(self):
+        for process in reversed(self.started):
+            if process.poll() is None:
+                try:
+                    os.killpg(process.pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+        for process in reversed(self.started):
+            try:
+                process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                try:
+                    os.killpg(process.pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+                process.wait(timeout=5)
+        self.started.clear()
+
+
+class XServer:
+    """An Xvfb of the test's own, on a display number it chooses itself."""
+
+    def __init__(self, processes, size="1280x1024x24"):
+        read_end, write_end = os.pipe()
+        self.process = processes.start(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size, "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 20
+        with os.fdopen(read_end, "rb", buffering=0) as pipe:
+            os.set_blocking(pipe.fileno(), False)
+            while not number.endswith(b"\n"):
+                if self.process.poll() is not None:
+                    raise Failure("Xvfb ended before it opened a display")
+                if time.monotonic() > deadline:
+                    raise TimedOut("timed out waiting for Xvfb to open a display")
+                try:
+                    number += pipe.read(16) or b""
+                except BlockingIOError:
+                    time.sleep(0.05)
+        self.display = ":" + number.decode().strip()
+
+    def env(self, base=None):
+        env = dict(os.environ if base is None else base)
+        env["DISPLAY"] = self.display
+        env.pop("WAYLAND_DISPLAY", None)
+        return env
+
+    def run(self, command, timeout=10, check=True):
+        result = subprocess.run(command, env=self.env(), stdin=subprocess.DEVNULL, capture_output=True,
+                                timeout=timeout)
+        if check and result.returncode != 0:
+            raise Failure(f"{' '.join(command)} failed: {result.stderr.decode(errors='replace').strip()}")
+        return result
+
+    def visible_windows(self, *search):
+        """Ids of the visible windows that `xdotool search` finds."""
+        result = self.run(["xdotool", "search", "--onlyvisible", *search], check=False)
+        return [int(line) for line in result.stdout.split()]
+
+    def window_exists(self, window):
+        return self.run(["xdotool", "getwindowname", str(window)], check=False).returncode == 0
+
+    def window_name(self, window):
+        return self.run(["xdotool", "getwindowname", str(window)]).stdout.rstrip(b"\n")
+
+    def property_bytes(self, window, name):
+        """The raw bytes of an 8-bit window property, or None when unset."""
+        result = self.run(["xprop", "-id", str(window), "-notype", "-f", name, "8x", "=$0+\\n", name])
+        line = result.stdout.decode().strip()
+        if not line.startswith(name + "="):
+            return None
+        return bytes(int(value, 16) for value in line[len(name) + 1:].split(",") if value.strip())
+
+    def property_text(self, window, name):
+        """xprop's own rendering of a property (for atoms and lists)."""
+        return self.run(["xprop", "-id", str(window), name]).stdout.decode(errors="replace").strip()
+
+    def focus(self, window):
+        self.run(["xdotool", "windowfocus", "--sync", str(window)], timeout=10)
+
+    def key(self, window, *keys):
+        self.focus(window)
+        self.run(["xdotool", "key", "--delay", "60", *keys])
+
+    def type(self, window, text):
+        self.focus(window)
+        self.run(["xdotool", "type", "--delay", "15", text], timeout=60)
+
+    def screenshot(self, path, settle=0.7):
+        # A window that has just been mapped may not be painted yet.
+        time.sleep(settle)
+        self.run(["import", "-window", "root", str(path)], timeout=30)
+
+
+# --- Pictures ------------------------------------------------------------
+
+def _bmp(width, height, bit_count, palette, rows):
+    """A BMP with a 40-byte info header; rows are the packed pixel rows,
+    bottom row first, each already padded to a multiple of 4 bytes."""
+    pixels = b"".join(rows)
+    offset = 14 + 40 + len(palette)
+    header = struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bit_count, 0, len(pixels), 2835, 2835,
+                       len(palette) // 4, 0)
+    return header + info + palette + pixels
+
+
+def _pad(row):
+    return row + b"\0" * (-len(row) % 4)
+
+
+def mono_bmp(picture):
+    """picture: rows top first, 'X' a black pixel; palette 0 black, 1 white."""
+    width, height = len(picture[0]), len(picture)
+    rows = []
+    for line in reversed(picture):
+        bits = "".join("0" if c == "X" else "1" for c in line)
+        bits += "0" * (-len(bits) % 8)
+        rows.append(_pad(bytes(int(bits[i:i + 8], 2) for i in range(0, len(bits), 8))))
+    return _bmp(width, height, 1, b"\0\0\0\0\xff\xff\xff\0", rows)
+
+
+def rgb_bmp(picture):
+    """picture: rows top first, 'X' black, anything else light grey-white."""
+    width, height = len(picture[0]), len(picture)
+    rows = [_pad(b"".join(b"\x10\x20\x30" if c == "X" else b"\xf0\xe8\xff" for c in line))
+            for line in reversed(picture)]
+    return _bmp(width, height, 24, b"", rows)
+
+
+def gray8_bmp(picture):
+    """An 8-bit paletted picture (a depth the program refuses)."""
+    width, height = len(picture[0]), len(picture)
+    palette = b"".join(bytes((i, i, i, 0)) for i in range(256))
+    rows = [_pad(bytes(0 if c == "X" else 255 for c in line)) for line in reversed(picture)]
+    return _bmp(width, height, 8, palette, rows)
+
+
+# Black in the majority: no question.
+MONO_PICTURE = [
+    "XXXXXXXXXXXX",
+    "XX..XXXX..XX",
+    "XX..XXXX..XX",
+    "XXXXX..XXXXX",
+    "X.XXXXXXXX.X",
+    "XX.XXXXXX.XX",
+    "XXX......XXX",
+    "XXXXXXXXXXXX",
+]
+
+# White in the majority: the program offers to invert it.
+SPARSE_PICTURE = [
+    "..........",
+    ".XX....XX.",
+    ".X.X..X.X.",
+    "....XX....",
+    "....XX....",
+    ".X.X..X.X.",
+    ".XX....XX.",
+]
+
+
+# --- Folders and the reference program -----------------------------------
+
+def folder_state(folder):
+    """name -> (inode, bytes) of every entry of folder."""
+    state = {}
+    for entry in sorted(Path(folder).iterdir()):
+        state[entry.name] = (entry.stat().st_ino, entry.read_bytes() if entry.is_file() else None)
+    return state
+
+
+def check_run_effect(case_name, before, after, written):
+    """The run created or replaced exactly the files in written (a file
+    replaced through a rename has a new inode) and left all others alone."""
+    expected_names = set(before) | set(written)
+    if set(after) != expected_names:
+        raise Failure(f"{case_name}: folder holds {sorted(after)}, expected {sorted(expected_names)}")
+    for name in after:
+        if name in written:
+            if name in before and before[name][0] == after[name][0]:
+                raise Failure(f"{case_name}: {name} was not replaced (inode {after[name][0]}, "
+                              f"{'same' if before[name][1] == after[name][1] else 'new'} contents)")
+        elif before[name] != after[name]:
+            raise Failure(f"{case_name}: {name} was changed although the run must leave it alone")
+
+
+def check_same_files(case_name, folder, reference):
+    """Both folders hold the same names with byte-identical contents."""
+    ours = {name: content for name, (_, content) in folder_state(folder).items()}
+    theirs = {name: content for name, (_, content) in folder_state(reference).items()}
+    if ours.keys() != theirs.keys():
+        raise Failure(f"{case_name}: files {sorted(ours)} differ from the Linux program's {sorted(theirs)}")
+    for name in ours:
+        if ours[name] != theirs[name]:
+            raise Failure(f"{case_name}: {name} differs from what the Linux program wrote "
+                          f"({len(ours[name])} bytes against {len(theirs[name])})")
+
+
+def run_terminal_program(program, folder, path, answers, timeout=30):
+    """Runs the Linux program with the terminal dialogs (no display) in
+    folder: the path on the first line, then one line per box ('' for OK,
+    'o' or 'n' for the question)."""
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    lines = [path or ""] + list(answers)
+    result = subprocess.run([str(program)], cwd=folder, env=env, input=("\n".join(lines) + "\n").encode(),
+                            capture_output=True, timeout=timeout)
+    if result.returncode != 0:
+        raise Failure(f"the Linux program ended with status {result.returncode}: {result.stderr!r}")
+
+
+def new_work_folder(prefix):
+    return Path(tempfile.mkdtemp(prefix=prefix))
+
+
+def main(test_name, body, budget):
+    """Runs body() with an overall budget in seconds and turns its outcome
+    into the exit status CTest reads."""
+
+    def out_of_time(signum, frame):
+        raise TimedOut(f"{test_name} took longer than its budget of {budget} s")
+
+    signal.signal(signal.SIGALRM, out_of_time)
+    signal.signal(signal.SIGTERM, lambda signum, frame: sys.exit(f"{test_name}: terminated"))
+    signal.alarm(budget)
+    try:
+        body()
+    except Skip as skip:
+        signal.alarm(0)
+        if in_ci():
+            print(f"{test_name}: FAILED: could not run in CI: {skip}", flush=True)
+            return 1
+        print(f"{test_name}: SKIPPED: could not run: {skip}", flush=True)
+        return SKIP_STATUS
+    except Failure as failure:
+        signal.alarm(0)
+        print(f"{test_name}: FAILED: {failure}", flush=True)
+        return 1
+    signal.alarm(0)
+    print(f"{test_name}: passed", flush=True)
+    return 0
+
+
+# --- The runs both desktop tests make ------------------------------------
+
+class Box:
+    """A message box the program must show, and how the test answers it."""
+
+    def __init__(self, text, yes_no=False, answer_yes=None, present=None):
+        self.text = text
+        self.yes_no = yes_no
+        self.answer_yes = answer_yes
+        # The names, exactly, that the run has added to its folder by the
+        # time the box is up.
+        self.present = present
+
+    def terminal_answer(self):
+        return ("o" if self.answer_yes else "n") if self.yes_no else ""
+
+
+class Case:
+    """One start of the program. picture: a key of the pictures of
+    place_picture, or None to cancel the dialog. previous_folder: run in the
+    folder of the case before, over its files, instead of a fresh one.
+    written: the files the run creates or replaces."""
+
+    def __init__(self, name, picture, boxes, written, previous_folder=False, under_wine=True):
+        self.name = name
+        self.under_wine = under_wine
+        self.picture = picture
+        self.boxes = boxes
+        self.written = set(written)
+        self.previous_folder = previous_folder
+
+
+CASES = [
+    Case("cancel", None, [Box(GOODBYE)], written=()),
+    # The sheets are in place, the page not yet, while success is shown.
+    Case("mono", "mono", [Box(SUCCESS, present={"solution.bmp", "out.bmp"})], written=OUTPUT_NAMES),
+    # A second run in the same folder replaces all three files.
+    Case("rgb_yes_over_mono", "rgb", [Box(INVERT_QUESTION, yes_no=True, answer_yes=True), Box(SUCCESS)],
+         written=OUTPUT_NAMES, previous_folder=True),
+    Case("rgb_no", "rgb", [Box(INVERT_QUESTION, yes_no=True, answer_yes=False), Box(SUCCESS)],
+         written=OUTPUT_NAMES),
+    # A refused picture: no sheets (the earlier ones stay), no success, the page.
+    Case("depth8_over_rgb_no", "gray8", [Box(DEPTH_8)], written={"out.html"}, previous_folder=True),
+    # A path that does not fit the dialog's 260-byte buffer fails the dialog.
+    # Wine's own dialog (8.0) crashes on such a path instead of failing, so
+    # only the GTK test makes this run.
+    Case("long_path", "long", [Box(GOODBYE)], written=(), under_wine=False),
+]
+
+
+def selected_cases(wine):
+    """The cases of one test, or those named in CARRELUNE_E2E_CASES
+    (comma-separated), for a look at one case while working on it."""
+    cases = [case for case in CASES if case.under_wine or not wine]
+    names = os.environ.get("CARRELUNE_E2E_CASES")
+    if names:
+        cases = [case for case in cases if case.name in names.split(",")]
+    return cases
+
+
+def place_picture(key, folder):
+    """Writes the picture of a case into the folder the program runs in and
+    returns its path, or None for a case that cancels. The picture sits in
+    the program's current folder because Windows' dialog may make the
+    chosen file's folder, or the one it opened last, the current one, and
+    the sheets land in the current folder: this way both are the same."""
+    if key is None:
+        return None
+    folder = Path(folder)
+    pictures = {
+        "mono": ("mono.bmp", lambda: mono_bmp(MONO_PICTURE)),
+        "rgb": ("sparse24.bmp", lambda: rgb_bmp(SPARSE_PICTURE)),
+        "gray8": ("gray8.bmp", lambda: gray8_bmp(SPARSE_PICTURE)),
+        # Nested folders that push the full path past 259 bytes.
+        "long": ("/".join(letter * 60 for letter in "pqrst") + "/mono.bmp", lambda: mono_bmp(MONO_PICTURE)),
+    }
+    name, make = pictures[key]
+    path = folder / name
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_bytes(make())
+    return path
+
+
+def check_added_while_shown(case_name, number, box, before, folder):
+    if box.present is None:
+        return
+    added = set(folder_state(folder)) - set(before)
+    if added != box.present:
+        raise Failure(f"{case_name}: while box {number} is up the run has added {sorted(added)} to its folder, "
+                      f"expected {sorted(box.present)}")
+
+
+def stray_outputs(root, run_folders):
+    """Output files anywhere under root but in the folders the runs used."""
+    return sorted(str(path) for name in OUTPUT_NAMES for path in Path(root).rglob(name)
+                  if path.parent not in run_folders)
+
+
+def reference_folders(program, work, cases):
+    """Runs every case with the Linux program and its terminal dialogs, in
+    folders arranged as the desktop test arranges its own; returns case name
+    -> folder, as it stands right after that case."""
+    results = {}
+    folder = None
+    work = Path(work) / "reference"
+    work.mkdir()
+    for index, case in enumerate(cases):
+        if folder is None or not case.previous_folder:
+            folder = work / f"run-{index}-{case.name}"
+            folder.mkdir()
+        path = place_picture(case.picture, folder)
+        run_terminal_program(program, folder, str(path) if path else "",
+                             [box.terminal_answer() for box in case.boxes])
+        snapshot = work / f"after-{case.name}"
+        shutil.copytree(folder, snapshot)
+        results[case.name] = snapshot
+    return results

@@ -1,0 +1,236 @@
+#!/usr/bin/env python3
+"""carrelune.exe in real windows under Wine, driven from the keyboard.
+
+Usage: wine_e2e.py WINDOWS_EXE LINUX_PROGRAM OUTPUT_FOLDER
+
+For every case of desktop_harness.CASES the program runs in a fresh Wine
+prefix of the test's own, with the current folder set to a fresh temporary
+folder (or the one of the case before), on an Xvfb of its own. The test types
+the picture's path into the real open-file dialog, or presses Escape, and
+answers every box from the keyboard. What the program asked of Windows is
+read from Wine's relay trace, limited to GetOpenFileNameA and MessageBoxA:
+every box's owner, text bytes, caption and style, in order, and what each
+call returned. The files must be those the Linux program writes for the same
+picture and answers. Screenshots of the dialog and of each box, and the
+traces, are kept in OUTPUT_FOLDER.
+"""
+
+import os
+import shutil
+import re
+import subprocess
+import sys
+from pathlib import Path
+
+import desktop_harness as h
+
+MB_OK = 0x0
+MB_YESNO = 0x4
+IDOK = 1
+IDYES = 6
+IDNO = 7
+
+# Wine prints string arguments in C notation: \xNN for bytes outside
+# printable ASCII, and \n \r \t \\ \" for those characters.
+_STRING = r'"((?:[^"\\]|\\.)*)"'
+MESSAGE_BOX_CALL = re.compile(
+    r"^[0-9a-f]+:Call user32\.MessageBoxA\(([0-9a-f]+),[0-9a-f]+ " + _STRING + r",[0-9a-f]+ " + _STRING +
+    r",([0-9a-f]+)\)", re.M)
+MESSAGE_BOX_RETURN = re.compile(r"^[0-9a-f]+:Ret  user32\.MessageBoxA\(\) retval=([0-9a-f]+)", re.M)
+DIALOG_CALL = re.compile(r"^[0-9a-f]+:Call comdlg32\.GetOpenFileNameA\(", re.M)
+DIALOG_RETURN = re.compile(r"^[0-9a-f]+:Ret  comdlg32\.GetOpenFileNameA\(\) retval=([0-9a-f]+)", re.M)
+
+
+def unescape(text):
+    escapes = {"n": b"\n", "r": b"\r", "t": b"\t", "\\": b"\\", '"': b'"'}
+    out = bytearray()
+    i = 0
+    while i < len(text):
+        if text[i] == "\\":
+            if text[i + 1] == "x":
+                out.append(int(text[i + 2:i + 4], 16))
+                i += 4
+            else:
+                out += escapes[text[i + 1]]
+                i += 2
+        else:
+            out += text[i].encode("ascii")
+            i += 1
+    return bytes(out)
+
+
+# Where Wine's open-file dialog remembers the folder each program used last.
+LAST_VISITED_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\ComDlg32\LastVisitedMRU"
+
+
+def windows_path(path):
+    """Wine's drive Z: is the Unix root."""
+    return "Z:" + str(path).replace("/", "\\")
+
+
+class WinePrefix:
+    def __init__(self, processes, xserver, folder):
+        self.processes = processes
+        self.xserver = xserver
+        self.env = xserver.env()
+        self.env.update(WINEPREFIX=str(folder), WINEARCH="win64", WINEDEBUG="-all", LC_ALL="C", LANG="C",
+                        # No Mono or Gecko installer prompts while the prefix is made.
+                        WINEDLLOVERRIDES="mscoree,mshtml=")
+        self.env.pop("WINESERVER", None)
+
+    def run(self, command, timeout):
+        result = subprocess.run(command, env=self.env, stdin=subprocess.DEVNULL, capture_output=True,
+                                timeout=timeout)
+        if result.returncode != 0:
+            raise h.Failure(f"{' '.join(command)} failed with status {result.returncode}: "
+                            f"{result.stderr.decode(errors='replace')[-2000:]}")
+
+    def create(self):
+        self.run(["wineboot", "--init"], timeout=180)
+        self.run(["wine", "reg", "add", r"HKCU\Software\Wine\Debug", "/v", "RelayInclude", "/t", "REG_SZ",
+                  "/d", "user32.MessageBoxA;comdlg32.GetOpenFileNameA", "/f"], timeout=60)
+        self.run(["wineserver", "--wait"], timeout=60)
+
+    def forget_last_folder(self):
+        subprocess.run(["wine", "reg", "delete", LAST_VISITED_KEY, "/f"], env=self.env, stdin=subprocess.DEVNULL,
+                       capture_output=True, timeout=60)
+
+    def kill_server(self):
+        subprocess.run(["wineserver", "-k"], env=self.env, stdin=subprocess.DEVNULL, capture_output=True,
+                       timeout=30)
+
+
+def run_case(case, exe, wine, xserver, folder, output):
+    trace_path = output / f"{case.name}-relay.log"
+    picture = h.place_picture(case.picture, folder)
+    before = h.folder_state(folder)
+    # Each run opens the dialog in its own current folder, not in the one
+    # Wine remembers from the run before.
+    wine.forget_last_folder()
+    env = dict(wine.env, WINEDEBUG="+relay")
+    with open(trace_path, "wb") as trace_file:
+        program = wine.processes.start(["wine", str(exe)], cwd=folder, env=env, stdin=subprocess.DEVNULL,
+                                       stdout=subprocess.DEVNULL, stderr=trace_file)
+
+    def trace():
+        return trace_path.read_text(encoding="latin-1")
+
+    def program_window(name):
+        return (xserver.visible_windows("--name", name) or [None])[0]
+
+    def must_run():
+        if program.poll() is not None:
+            raise h.Failure(f"{case.name}: the program ended early with status {program.returncode}; "
+                            f"boxes so far: {MESSAGE_BOX_CALL.findall(trace())}")
+
+    def waiting(predicate):
+        # The program may write the awaited line and end between the two
+        # looks: the line counts when it is there once the program ended.
+        def check():
+            ended = program.poll() is not None
+            value = predicate()
+            if not value and ended:
+                must_run()
+            return value
+        return check
+
+    # The open-file dialog.
+    h.wait_until(waiting(lambda: DIALOG_CALL.search(trace())), 60, f"{case.name}: the open-file dialog call")
+    dialog = h.wait_until(waiting(lambda: program_window("^Open$")), 30, f"{case.name}: the dialog window")
+    xserver.screenshot(output / f"{case.name}-0-dialog.png")
+    if case.picture is None:
+        xserver.key(dialog, "Escape")
+    else:
+        xserver.type(dialog, windows_path(picture))
+        xserver.key(dialog, "Return")
+    returned = h.wait_until(waiting(lambda: DIALOG_RETURN.search(trace())), 30,
+                            f"{case.name}: the dialog to return")
+    if int(returned.group(1), 16) != (0 if case.picture is None else 1):
+        raise h.Failure(f"{case.name}: GetOpenFileNameA returned {returned.group(1)}")
+
+    # The boxes, in order.
+    for index, box in enumerate(case.boxes):
+        number = index + 1
+        h.wait_until(waiting(lambda: len(MESSAGE_BOX_CALL.findall(trace())) >= number), 30,
+                     f"{case.name}: box {number}")
+        owner, text, caption, style = MESSAGE_BOX_CALL.findall(trace())[index]
+        seen = (int(owner, 16), unescape(text), unescape(caption), int(style, 16))
+        wanted = (0, box.text, h.CAPTION, MB_YESNO if box.yes_no else MB_OK)
+        if seen != wanted:
+            raise h.Failure(f"{case.name}: box {number} is MessageBoxA{seen}, expected MessageBoxA{wanted}")
+        h.check_added_while_shown(case.name, number, box, before, folder)
+        window = h.wait_until(waiting(lambda: program_window("^Quenholt's Carrelune$")), 30,
+                              f"{case.name}: the window of box {number}")
+        xserver.screenshot(output / f"{case.name}-{number}-box.png")
+        # The buttons' mnemonics: Y and N in an English Wine.
+        xserver.key(window, "Return" if not box.yes_no else ("y" if box.answer_yes else "n"))
+        returned = h.wait_until(waiting(lambda: len(MESSAGE_BOX_RETURN.findall(trace())) >= number), 30,
+                                f"{case.name}: box {number} to return")
+        result = int(MESSAGE_BOX_RETURN.findall(trace())[index], 16)
+        expected = IDOK if not box.yes_no else (IDYES if box.answer_yes else IDNO)
+        if result != expected:
+            raise h.Failure(f"{case.name}: box {number} returned {result}, expected {expected}")
+
+    def ended_or_extra_box():
+        boxes = MESSAGE_BOX_CALL.findall(trace())
+        if len(boxes) > len(case.boxes):
+            raise h.Failure(f"{case.name}: unexpected box {boxes[len(case.boxes)]}")
+        return program.poll() is not None
+
+    h.wait_until(ended_or_extra_box, 30, f"{case.name}: the program to end")
+    if program.returncode != 0:
+        raise h.Failure(f"{case.name}: exit status {program.returncode}")
+    h.check_run_effect(case.name, before, h.folder_state(folder), case.written)
+
+
+def main():
+    exe, linux_program, output = Path(sys.argv[1]), Path(sys.argv[2]), Path(sys.argv[3])
+    h.require_tools([("wine", "wine, wine64"), ("wineboot", "wine"), ("wineserver", "wine"),
+                     ("Xvfb", "xvfb"), ("xdotool", "xdotool"), ("import", "imagemagick")])
+    if not exe.is_file():
+        raise h.Skip(f"{exe} was not built: the MinGW-w64 cross compiler is missing "
+                     "(Debian package g++-mingw-w64-x86-64); reconfigure after installing it")
+    output.mkdir(parents=True, exist_ok=True)
+    for old in list(output.glob("*.png")) + list(output.glob("*.log")):
+        old.unlink()
+
+    work = h.new_work_folder("carrelune-wine-")
+    processes = h.Processes()
+    wine = None
+    xserver = None
+    try:
+        cases = h.selected_cases(wine=True)
+        references = h.reference_folders(linux_program, work, cases)
+        xserver = h.XServer(processes)
+        wine = WinePrefix(processes, xserver, work / "prefix")
+        wine.create()
+        folder = None
+        run_folders = set()
+        (work / "runs").mkdir()
+        for index, case in enumerate(cases):
+            if folder is None or not case.previous_folder:
+                folder = work / "runs" / f"{index}-{case.name}"
+                folder.mkdir()
+                run_folders.add(folder)
+            run_case(case, exe, wine, xserver, folder, output)
+            h.check_same_files(case.name, folder, references[case.name])
+            stray = h.stray_outputs(work / "runs", run_folders)
+            if stray:
+                raise h.Failure(f"{case.name}: output files outside the current folder: {stray}")
+            print(f"{case.name}: ok", flush=True)
+    except h.Failure:
+        if xserver is not None:
+            xserver.screenshot(output / "failure.png", settle=0)
+        raise
+    finally:
+        if wine is not None:
+            wine.kill_server()
+        processes.stop_all()
+        if os.environ.get("CARRELUNE_E2E_KEEP"):
+            print(f"work folder kept: {work}")
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(h.main("wine_e2e", main, budget=int(os.environ.get("CARRELUNE_E2E_BUDGET", "400"))))
