@@ -118,6 +118,36 @@ int main(int argc, char** argv)
         lines.push_back(line.str());
         std::cout << line.str() << std::endl;
     }
+    // Beyond the saved set: many small pictures of every shape and density,
+    // each only compared with the reference.
+    int differing = 0;
+    for (std::uint64_t n = 0; n < 300; ++n) {
+        const std::int32_t width = 1 + static_cast<std::int32_t>((n * 37) % 61);
+        const std::int32_t height = 1 + static_cast<std::int32_t>((n * 53) % 47);
+        const int percent = static_cast<int>((n * 29) % 101);
+        const bench::Picture picture = bench::random_picture("small", width, height, 1000 + n, percent);
+        fixture::ScratchFolder folder;
+        fixture::write_file("picture.bmp", bench::to_mono_bmp(picture));
+        cell_width = 10;
+        cell_height = 10;
+        scripted::reset();
+        scripted::queue_file((folder.path() / "picture.bmp").string());
+        run();
+        const bench::ReferenceSheets reference = reference_sheets(picture);
+        if (fixture::read_file("solution.bmp") !=
+                bench::reference_mono_bmp(reference.solution, reference.canvas_width, reference.canvas_height) ||
+            fixture::read_file("out.bmp") !=
+                bench::reference_mono_bmp(reference.puzzle, reference.canvas_width, reference.canvas_height)) {
+            std::cerr << "small picture " << n << " (" << width << "x" << height << ", " << percent
+                      << "% filled): the sheets differ from the reference rendering\n";
+            ++differing;
+        }
+    }
+    if (differing > 0)
+        all_good = false;
+    else
+        std::cout << "300 small pictures match the reference rendering\n";
+
     if (argc > 1) {
         if (lines != expected) {
             std::cerr << "the sheets differ from those saved in " << argv[1] << "\n";

@@ -64,18 +64,21 @@ std::uint8_t* row_of(std::uint8_t* canvas, std::uint16_t canvas_width, std::int6
     return canvas + static_cast<std::size_t>(y) * canvas_width;
 }
 
-// solution = puzzle AND keep, eight bytes at a time. keep holds 0xFF where
-// the puzzle pixel stays and 0 where it turns black; canvas bytes are 0 or 1.
+// solution = puzzle AND keep, where keep holds 0xFF for a pixel that stays
+// and 0 for one that turns black. Blocks of a fixed 32 bytes, so that the
+// compiler turns the inner loop into vector instructions.
 void copy_masked(std::uint8_t* solution, const std::uint8_t* puzzle, const std::uint8_t* keep, std::size_t size)
 {
+    constexpr std::size_t block = 32;
     std::size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        std::uint64_t pixels;
-        std::uint64_t mask;
-        std::memcpy(&pixels, puzzle + i, 8);
-        std::memcpy(&mask, keep + i, 8);
-        pixels &= mask;
-        std::memcpy(solution + i, &pixels, 8);
+    for (; i + block <= size; i += block) {
+        std::uint8_t pixels[block];
+        std::uint8_t mask[block];
+        std::memcpy(pixels, puzzle + i, block);
+        std::memcpy(mask, keep + i, block);
+        for (std::size_t b = 0; b < block; ++b)
+            pixels[b] &= mask[b];
+        std::memcpy(solution + i, pixels, block);
     }
     for (; i < size; ++i)
         solution[i] = puzzle[i] & keep[i];
@@ -155,8 +158,19 @@ void build_canvases(Nonogram& nonogram, std::vector<ClueList>& column_clues, std
     line_y.push_back(y);
     line_y.push_back(y + 1);
 
-    // The puzzle sheet, row by row: white, or the row of vertical lines
-    // inside their span, plus the black run of a horizontal line.
+    // Every empty list shows a single 0, drawn like any other entry.
+    std::size_t most_entries = 0;
+    for (ClueList& clues : column_clues) {
+        if (clues.empty())
+            clues.push_back(0);
+        most_entries = std::max(most_entries, clues.size());
+    }
+    for (ClueList& clues : row_clues)
+        if (clues.empty())
+            clues.push_back(0);
+
+    // A puzzle row is white, or the row of vertical lines inside their
+    // span, plus the black run of a horizontal line.
     std::vector<std::uint8_t> lined_row(canvas_width, 1);
     for (std::int32_t line : line_x)
         if (line >= 0 && line < canvas_width)
@@ -167,50 +181,89 @@ void build_canvases(Nonogram& nonogram, std::vector<ClueList>& column_clues, std
             has_horizontal_line[static_cast<std::size_t>(line)] = 1;
     const Span lined_rows = clip(column_band_height, grid_height, canvas_height);
     const Span horizontal = clip(row_band_width, grid_width, canvas_width);
-    for (std::int64_t r = 0; r < canvas_height; ++r) {
-        std::uint8_t* row = row_of(puzzle, canvas_width, r);
-        if (r >= lined_rows.begin && r < lined_rows.end)
-            std::memcpy(row, lined_row.data(), canvas_width);
-        else
-            std::memset(row, 1, canvas_width);
-        if (has_horizontal_line[static_cast<std::size_t>(r)] && horizontal.begin < horizontal.end)
-            std::memset(row + horizontal.begin, 0, static_cast<std::size_t>(horizontal.end - horizontal.begin));
-    }
-
-    for (std::int32_t i = 0; i < width; ++i)
-        draw_column_clues(nonogram, cell_left[i], column_band_height, column_clues[i]);
-    for (std::int32_t j = 0; j < height; ++j)
-        draw_row_clues(nonogram, cell_top[j] + 1, row_band_width, row_clues[j]);
-
-    // The solution sheet: the puzzle sheet with every filled cell's interior
-    // less a one-pixel margin blacked in, (cell_width - 2) x (cell_height - 2)
-    // pixels. Rows outside any square are plain copies.
-    std::vector<std::uint8_t> keep(canvas_width);
-    std::int64_t copied_to = 0;   // rows above this are done
-    for (std::int32_t j = 0; j < height && cell_width > 2 && cell_height > 2; ++j) {
-        const Span rows = clip(std::int64_t{cell_top[j]} + 1, cell_height - 2, canvas_height);
-        if (rows.begin >= rows.end)
-            continue;
-        std::memset(keep.data(), 0xFF, canvas_width);
-        bool any = false;
-        for (std::int32_t i = 0; i < width; ++i) {
-            if (cell_at(nonogram, i, j) == 0)
-                continue;
-            const Span columns = clip(std::int64_t{cell_left[i]} + 1, cell_width - 2, canvas_width);
-            if (columns.begin < columns.end) {
-                std::memset(keep.data() + columns.begin, 0, static_cast<std::size_t>(columns.end - columns.begin));
-                any = true;
-            }
+    std::int64_t filled_to = 0;   // puzzle rows above this hold their lines
+    auto fill_rows_to = [&](std::int64_t end) {
+        for (end = std::min<std::int64_t>(end, canvas_height); filled_to < end; ++filled_to) {
+            std::uint8_t* row = row_of(puzzle, canvas_width, filled_to);
+            if (filled_to >= lined_rows.begin && filled_to < lined_rows.end)
+                std::memcpy(row, lined_row.data(), canvas_width);
+            else
+                std::memset(row, 1, canvas_width);
+            if (has_horizontal_line[static_cast<std::size_t>(filled_to)] && horizontal.begin < horizontal.end)
+                std::memset(row + horizontal.begin, 0, static_cast<std::size_t>(horizontal.end - horizontal.begin));
         }
-        if (!any)
-            continue;
-        std::memcpy(row_of(solution, canvas_width, copied_to), row_of(puzzle, canvas_width, copied_to),
-                    static_cast<std::size_t>(rows.begin - copied_to) * canvas_width);
-        for (std::int64_t r = rows.begin; r < rows.end; ++r)
-            copy_masked(row_of(solution, canvas_width, r), row_of(puzzle, canvas_width, r), keep.data(),
-                        canvas_width);
-        copied_to = rows.end;
+    };
+
+    // A solution row is the final puzzle row, through the mask of the cell
+    // row whose squares cross it: each filled cell's interior less a
+    // one-pixel margin, (cell_width - 2) x (cell_height - 2) pixels.
+    std::vector<std::int32_t> square_row_of(canvas_height, -1);
+    if (cell_width > 2 && cell_height > 2)
+        for (std::int32_t j = 0; j < height; ++j) {
+            const Span rows = clip(std::int64_t{cell_top[j]} + 1, cell_height - 2, canvas_height);
+            for (std::int64_t r = rows.begin; r < rows.end; ++r)
+                square_row_of[static_cast<std::size_t>(r)] = j;
+        }
+    std::vector<std::uint8_t> keep(canvas_width);
+    std::int32_t keep_row = -1;   // the cell row keep was made for
+    bool keep_blackens = false;
+    std::int64_t copied_to = 0;   // solution rows above this are done
+    auto copy_rows_to = [&](std::int64_t end) {
+        for (end = std::min(end, filled_to); copied_to < end; ++copied_to) {
+            const std::int32_t j = square_row_of[static_cast<std::size_t>(copied_to)];
+            if (j >= 0 && j != keep_row) {
+                keep_row = j;
+                keep_blackens = false;
+                std::memset(keep.data(), 0xFF, canvas_width);
+                for (std::int32_t i = 0; i < width; ++i) {
+                    if (cell_at(nonogram, i, j) == 0)
+                        continue;
+                    const Span columns = clip(std::int64_t{cell_left[i]} + 1, cell_width - 2, canvas_width);
+                    if (columns.begin < columns.end) {
+                        std::memset(keep.data() + columns.begin, 0,
+                                    static_cast<std::size_t>(columns.end - columns.begin));
+                        keep_blackens = true;
+                    }
+                }
+            }
+            std::uint8_t* to = row_of(solution, canvas_width, copied_to);
+            const std::uint8_t* from = row_of(puzzle, canvas_width, copied_to);
+            if (j >= 0 && keep_blackens)
+                copy_masked(to, from, keep.data(), canvas_width);
+            else
+                std::memcpy(to, from, canvas_width);
+        }
+    };
+
+    // The numbers, in order of their glyphs' rows, while those rows are
+    // fresh in the cache: the column numbers stripe by stripe (the k-th
+    // entry from the end of every column has its top row at
+    // column_band_height - 6k), and each row's numbers with their top row at
+    // cell_top + 1. Before a glyph is drawn its five rows are filled; once
+    // it is drawn, no later glyph reaches above its top row, so the rows
+    // above it are final and go to the solution sheet.
+    std::size_t k = most_entries;
+    std::int32_t j = 0;
+    while (k > 0 || j < height) {
+        const std::int64_t column_top = std::int64_t{column_band_height} - 6 * static_cast<std::int64_t>(k);
+        const std::int64_t row_top = j < height ? std::int64_t{cell_top[j]} + 1 : 0;
+        const bool columns_next = k > 0 && (j >= height || column_top <= row_top);
+        const std::int64_t top = columns_next ? column_top : row_top;
+        fill_rows_to(top + 5);
+        if (columns_next) {
+            for (std::int32_t i = 0; i < width; ++i) {
+                const ClueList& clues = column_clues[i];
+                if (clues.size() >= k)
+                    draw_column_number(nonogram, cell_left[i], static_cast<std::int32_t>(top),
+                                       clues[clues.size() - k]);
+            }
+            --k;
+        } else {
+            draw_row_clues(nonogram, static_cast<std::int32_t>(top), row_band_width, row_clues[j]);
+            ++j;
+        }
+        copy_rows_to(top);
     }
-    std::memcpy(row_of(solution, canvas_width, copied_to), row_of(puzzle, canvas_width, copied_to),
-                static_cast<std::size_t>(canvas_height - copied_to) * canvas_width);
+    fill_rows_to(canvas_height);
+    copy_rows_to(canvas_height);
 }

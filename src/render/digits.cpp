@@ -50,15 +50,19 @@ void draw_digit(Nonogram& nonogram, std::int32_t x, std::int32_t y, std::uint8_t
                 paint_black(nonogram, x + j, y + i, canvas);
 }
 
+void draw_column_number(Nonogram& nonogram, std::int32_t x, std::int32_t top, std::int32_t value)
+{
+    draw_number(nonogram, x + cell_width - 4, top, value);
+}
+
 void draw_column_clues(Nonogram& nonogram, std::int32_t x, std::int32_t y, ClueList& clues)
 {
     give_empty_list_a_zero(clues);
     // The last run sits nearest the grid; each number above it 6 rows higher.
-    const std::int32_t ones_x = x + cell_width - 4;
     std::int32_t top = y;
     for (auto entry = clues.rbegin(); entry != clues.rend(); ++entry) {
         top -= 6;
-        draw_number(nonogram, ones_x, top, *entry);
+        draw_column_number(nonogram, x, top, *entry);
     }
 }
 

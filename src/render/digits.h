@@ -21,6 +21,12 @@ void draw_digit(Nonogram& nonogram, std::int32_t x, std::int32_t y, std::uint8_t
 // in the column whose first interior pixel column is x.
 void draw_column_clues(Nonogram& nonogram, std::int32_t x, std::int32_t y, ClueList& clues);
 
+// One entry of a column's list: value right-aligned in the column whose first
+// interior pixel column is x, its glyphs' top row at top. draw_column_clues
+// draws each entry with it; build_canvases calls it to draw the numbers of
+// all columns one stripe of rows at a time.
+void draw_column_number(Nonogram& nonogram, std::int32_t x, std::int32_t top, std::int32_t value);
+
 // Packs a row's numbers leftward from the grid's left line right, with their
 // glyphs' top row at y.
 void draw_row_clues(Nonogram& nonogram, std::int32_t y, std::int32_t right, ClueList& clues);
