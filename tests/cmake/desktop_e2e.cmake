@@ -42,7 +42,8 @@ endfunction()
 
 function(carrelune_add_e2e_test name timeout)
   if(Python3_Interpreter_FOUND)
-    add_test(NAME ${name} COMMAND ${Python3_EXECUTABLE} ${carrelune_e2e_dir}/${name}.py ${ARGN}
+    # -B: no bytecode cache beside the scripts in the source tree.
+    add_test(NAME ${name} COMMAND ${Python3_EXECUTABLE} -B ${carrelune_e2e_dir}/${name}.py ${ARGN}
              ${carrelune_e2e_output}/${name})
   else()
     add_test(NAME ${name} COMMAND sh -c
@@ -59,3 +60,11 @@ set(carrelune_x11_tools Xvfb=xvfb xdotool=xdotool import=imagemagick)
 carrelune_report_e2e_needs(wine_e2e ${carrelune_x11_tools} wine=wine,wine64 wineserver=wine
                            x86_64-w64-mingw32-g++=g++-mingw-w64-x86-64)
 carrelune_add_e2e_test(wine_e2e 480 ${carrelune_windows_exe} $<TARGET_FILE:carrelune>)
+
+get_property(carrelune_linux_dialogs GLOBAL PROPERTY carrelune_linux_dialogs)
+if(carrelune_linux_dialogs STREQUAL "gtk")
+  carrelune_report_e2e_needs(gtk_e2e ${carrelune_x11_tools} xprop=x11-utils)
+else()
+  message(STATUS "carrelune: gtk_e2e will be skipped: the Linux program is built without GTK")
+endif()
+carrelune_add_e2e_test(gtk_e2e 300 $<TARGET_FILE:carrelune> ${carrelune_linux_dialogs})

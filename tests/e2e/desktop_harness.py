@@ -163,12 +163,22 @@ class XServer:
         self.run(["xdotool", "windowfocus", "--sync", str(window)], timeout=10)
 
     def key(self, window, *keys):
-        self.focus(window)
+        """Presses keys in window, or where the focus is for None."""
+        if window is not None:
+            self.focus(window)
         self.run(["xdotool", "key", "--delay", "60", *keys])
 
     def type(self, window, text):
-        self.focus(window)
+        if window is not None:
+            self.focus(window)
         self.run(["xdotool", "type", "--delay", "15", text], timeout=60)
+
+    def failure_screenshot(self, folder):
+        """What the screen showed when a test failed, if it can be had."""
+        try:
+            self.screenshot(Path(folder) / "failure.png", settle=0)
+        except (Failure, OSError, subprocess.SubprocessError):
+            pass
 
     def screenshot(self, path, settle=0.7):
         # A window that has just been mapped may not be painted yet.
@@ -444,3 +454,39 @@ def reference_folders(program, work, cases):
         shutil.copytree(folder, snapshot)
         results[case.name] = snapshot
     return results
+
+
+def run_cases(cases, work, references, run_case):
+    """Runs the cases in order, each in a fresh folder under work/runs or in
+    the folder of the case before, and checks each run's files against the
+    Linux program's for the same case. run_case(case, folder) drives one
+    run of the program under test."""
+    runs = Path(work) / "runs"
+    runs.mkdir()
+    folder = None
+    run_folders = set()
+    for index, case in enumerate(cases):
+        if folder is None or not case.previous_folder:
+            folder = runs / f"{index}-{case.name}"
+            folder.mkdir()
+            run_folders.add(folder)
+        run_case(case, folder)
+        check_same_files(case.name, folder, references[case.name])
+        stray = stray_outputs(runs, run_folders)
+        if stray:
+            raise Failure(f"{case.name}: output files outside the current folder: {stray}")
+        print(f"{case.name}: ok", flush=True)
+
+
+def prepare_output(output):
+    """The test's output folder, emptied of an earlier run's pictures and logs."""
+    output.mkdir(parents=True, exist_ok=True)
+    for old in list(output.glob("*.png")) + list(output.glob("*.log")):
+        old.unlink()
+
+
+def remove_work_folder(work):
+    if os.environ.get("CARRELUNE_E2E_KEEP"):
+        print(f"work folder kept: {work}")
+    else:
+        shutil.rmtree(work, ignore_errors=True)

@@ -16,7 +16,6 @@ traces, are kept in OUTPUT_FOLDER.
 """
 
 import os
-import shutil
 import re
 import subprocess
 import sys
@@ -190,9 +189,7 @@ def main():
     if not exe.is_file():
         raise h.Skip(f"{exe} was not built: the MinGW-w64 cross compiler is missing "
                      "(Debian package g++-mingw-w64-x86-64); reconfigure after installing it")
-    output.mkdir(parents=True, exist_ok=True)
-    for old in list(output.glob("*.png")) + list(output.glob("*.log")):
-        old.unlink()
+    h.prepare_output(output)
 
     work = h.new_work_folder("carrelune-wine-")
     processes = h.Processes()
@@ -204,32 +201,16 @@ def main():
         xserver = h.XServer(processes)
         wine = WinePrefix(processes, xserver, work / "prefix")
         wine.create()
-        folder = None
-        run_folders = set()
-        (work / "runs").mkdir()
-        for index, case in enumerate(cases):
-            if folder is None or not case.previous_folder:
-                folder = work / "runs" / f"{index}-{case.name}"
-                folder.mkdir()
-                run_folders.add(folder)
-            run_case(case, exe, wine, xserver, folder, output)
-            h.check_same_files(case.name, folder, references[case.name])
-            stray = h.stray_outputs(work / "runs", run_folders)
-            if stray:
-                raise h.Failure(f"{case.name}: output files outside the current folder: {stray}")
-            print(f"{case.name}: ok", flush=True)
+        h.run_cases(cases, work, references, lambda case, folder: run_case(case, exe, wine, xserver, folder, output))
     except h.Failure:
         if xserver is not None:
-            xserver.screenshot(output / "failure.png", settle=0)
+            xserver.failure_screenshot(output)
         raise
     finally:
         if wine is not None:
             wine.kill_server()
         processes.stop_all()
-        if os.environ.get("CARRELUNE_E2E_KEEP"):
-            print(f"work folder kept: {work}")
-        else:
-            shutil.rmtree(work, ignore_errors=True)
+        h.remove_work_folder(work)
 
 
 if __name__ == "__main__":
