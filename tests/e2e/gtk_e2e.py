@@ -128,7 +128,7 @@ def run_case(case, path, xserver, processes, work, folder, output):
 
 
 def main():
-    program, dialogs, output = Path(sys.argv[1]), sys.argv[2], Path(sys.argv[3])
+    program, dialogs, output = Path(sys.argv[1]).resolve(), sys.argv[2], Path(sys.argv[3]).resolve()
     h.require_tools([("Xvfb", "xvfb"), ("xdotool", "xdotool"), ("xprop", "x11-utils"), ("import", "imagemagick")])
     if dialogs != "gtk":
         raise h.Skip(f"{program.name} was built without GTK: pkg-config found no gtk+-3.0 "

@@ -73,8 +73,13 @@ class WinePrefix:
         self.xserver = xserver
         self.env = xserver.env()
         self.env.update(WINEPREFIX=str(folder), WINEARCH="win64", WINEDEBUG="-all", LC_ALL="C", LANG="C",
-                        # No Mono or Gecko installer prompts while the prefix is made.
-                        WINEDLLOVERRIDES="mscoree,mshtml=")
+                        # No Mono or Gecko installer prompts while the prefix is
+                        # made, and no menu entries for the desktop.
+                        WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d",
+                        # Nothing of the developer's home is read or written.
+                        HOME=str(folder.parent / "home"), XDG_CONFIG_HOME=str(folder.parent / "home" / "config"),
+                        XDG_DATA_HOME=str(folder.parent / "home" / "data"),
+                        XDG_CACHE_HOME=str(folder.parent / "home" / "cache"))
         self.env.pop("WINESERVER", None)
 
     def run(self, command, timeout):
@@ -183,12 +188,12 @@ def run_case(case, exe, wine, xserver, folder, output):
 
 
 def main():
-    exe, linux_program, output = Path(sys.argv[1]), Path(sys.argv[2]), Path(sys.argv[3])
+    exe, linux_program, output = (Path(argument).resolve() for argument in sys.argv[1:4])
     h.require_tools([("wine", "wine, wine64"), ("wineboot", "wine"), ("wineserver", "wine"),
                      ("Xvfb", "xvfb"), ("xdotool", "xdotool"), ("import", "imagemagick")])
     if not exe.is_file():
-        raise h.Skip(f"{exe} was not built: the MinGW-w64 cross compiler is missing "
-                     "(Debian package g++-mingw-w64-x86-64); reconfigure after installing it")
+        raise h.Skip(f"{exe} was not built: configure found no MinGW-w64 cross compiler (Debian package "
+                     "g++-mingw-w64-x86-64), or CARRELUNE_WINDOWS is OFF; reconfigure after installing it")
     h.prepare_output(output)
 
     work = h.new_work_folder("carrelune-wine-")
