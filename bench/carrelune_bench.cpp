@@ -14,8 +14,14 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "bmp/bmp_reader.h"
 #include "bmp/mono_writer.h"
@@ -52,7 +58,8 @@ struct Subject {
     bench::Picture picture;
     std::string bmp_path;   // the picture as a 1-bit BMP file
     std::unique_ptr<Expected> expected;
-    double floor_seconds = 0;   // per run, from the floor benchmark just before
+    double floor_seconds = 0;         // per run, from the floor benchmarks just before
+    double fresh_floor_seconds = 0;
 };
 
 std::vector<Subject>& subjects()
@@ -167,8 +174,11 @@ void pipeline(benchmark::State& state, Subject* subject)
         run_program(*subject);
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
     }
-    if (subject->floor_seconds > 0 && state.iterations() > 0)
-        state.counters["ratio_to_floor"] = seconds / static_cast<double>(state.iterations()) / subject->floor_seconds;
+    const double per_run = state.iterations() > 0 ? seconds / static_cast<double>(state.iterations()) : 0;
+    if (subject->floor_seconds > 0)
+        state.counters["ratio_to_floor"] = per_run / subject->floor_seconds;
+    if (subject->fresh_floor_seconds > 0)
+        state.counters["ratio_to_fresh_floor"] = per_run / subject->fresh_floor_seconds;
     state.counters["sheet_MB"] = static_cast<double>(expected.canvas_width) * expected.canvas_height / 1e6;
 }
 
@@ -195,11 +205,51 @@ void floor_pack_row(const std::uint8_t* pixels, std::uint32_t width, std::uint8_
         out[whole] |= static_cast<std::uint8_t>(pixels[x] << (7 - x % 8));
 }
 
+// Memory as a new run of the program gets it: straight from the kernel,
+// which maps and clears each page on first touch, and given back when the
+// round ends. mmap is used directly so that the allocator's own reuse of
+// freed blocks, which a single run never sees, plays no part. A large
+// block is asked for 2 MB pages, as the program asks for its canvases.
+class FreshBlock {
+public:
+    explicit FreshBlock(std::size_t size) : size_(size)
+    {
+#if defined(__linux__)
+        void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        data_ = static_cast<std::uint8_t*>(p);
+#if defined(MADV_HUGEPAGE)
+        if (size >= (std::size_t{32} << 20))
+            madvise(p, size, MADV_HUGEPAGE);
+#endif
+#else
+        data_ = new std::uint8_t[size];
+#endif
+    }
+    ~FreshBlock()
+    {
+#if defined(__linux__)
+        munmap(data_, size_);
+#else
+        delete[] data_;
+#endif
+    }
+    FreshBlock(const FreshBlock&) = delete;
+    FreshBlock& operator=(const FreshBlock&) = delete;
+    std::uint8_t* get() const { return data_; }
+
+private:
+    std::size_t size_;
+    std::uint8_t* data_;
+};
+
 // Two canvases of the sheet's size, each filled with one memset, one copied
 // into the other, and both packed row by row into one reused row buffer.
-// The canvases are allocated once, outside the timing: the program has to
-// allocate (and the kernel to map) its own afresh in every run.
-void floor(benchmark::State& state, Subject* subject)
+// The plain floor allocates the canvases once, outside the timing; the
+// fresh floor allocates and frees them in every round, as every run of the
+// program must (the kernel then clears each new page before it is used).
+void floor(benchmark::State& state, Subject* subject, bool fresh)
 {
     const Expected& expected = expected_of(*subject);
     const std::uint32_t width = static_cast<std::uint32_t>(expected.canvas_width);
@@ -237,19 +287,30 @@ void floor(benchmark::State& state, Subject* subject)
     double seconds = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        std::memset(first.get(), 1, size);
-        std::memset(second.get(), 1, size);
-        std::memcpy(second.get(), first.get(), size);
-        for (const std::uint8_t* canvas : {first.get(), second.get()})
+        std::optional<FreshBlock> fresh_first;
+        std::optional<FreshBlock> fresh_second;
+        std::uint8_t* a = first.get();
+        std::uint8_t* b = second.get();
+        if (fresh) {
+            a = fresh_first.emplace(size).get();
+            b = fresh_second.emplace(size).get();
+        }
+        std::memset(a, 1, size);
+        std::memset(b, 1, size);
+        std::memcpy(b, a, size);
+        for (const std::uint8_t* canvas : {a, b})
             for (std::uint32_t r = 0; r < height; ++r) {
                 floor_pack_row(canvas + std::size_t{height - 1 - r} * width, width, row.data(), row_length);
                 benchmark::DoNotOptimize(row.data());
                 benchmark::ClobberMemory();
             }
+        fresh_first.reset();
+        fresh_second.reset();
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
     }
     if (state.iterations() > 0)
-        subject->floor_seconds = seconds / static_cast<double>(state.iterations());
+        (fresh ? subject->fresh_floor_seconds : subject->floor_seconds) =
+            seconds / static_cast<double>(state.iterations());
 }
 
 // --- the stages alone ----------------------------------------------------
@@ -342,7 +403,12 @@ void register_all()
     for (Subject& subject : subjects()) {
         const std::string& name = subject.picture.name;
         Subject* s = &subject;
-        benchmark::RegisterBenchmark(("floor/" + name).c_str(), floor, s)->UseRealTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("floor/" + name).c_str(), floor, s, false)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("fresh_floor/" + name).c_str(), floor, s, true)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("pipeline/" + name).c_str(), pipeline, s)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
