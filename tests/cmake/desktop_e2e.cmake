@@ -57,8 +57,11 @@ endfunction()
 
 set(carrelune_x11_tools Xvfb=xvfb xdotool=xdotool import=imagemagick)
 
-carrelune_report_e2e_needs(wine_e2e ${carrelune_x11_tools} wine=wine,wine64 wineserver=wine
-                           x86_64-w64-mingw32-g++=g++-mingw-w64-x86-64)
+if(TARGET carrelune_windows)
+  carrelune_report_e2e_needs(wine_e2e ${carrelune_x11_tools} wine=wine,wine64 wineserver=wine)
+else()
+  message(STATUS "carrelune: wine_e2e will be skipped: carrelune.exe is not built")
+endif()
 carrelune_add_e2e_test(wine_e2e 480 ${carrelune_windows_exe} $<TARGET_FILE:carrelune>)
 
 get_property(carrelune_linux_dialogs GLOBAL PROPERTY carrelune_linux_dialogs)

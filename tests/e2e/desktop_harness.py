@@ -12,7 +12,6 @@ SKIP_STATUS and says why, so that ctest lists it as skipped; in CI
 """
 
 import os
-import re
 import shutil
 import signal
 import struct

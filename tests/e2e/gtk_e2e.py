@@ -12,8 +12,9 @@ what it is through X properties that the GTK implementation sets: its role
 (open-file dialog, OK box or Yes/No box) and, for a box, its text; the
 title is the caption. Every box must also be modal and have no parent. The
 files must be those the same program writes with its terminal dialogs for
-the same picture and answers. Screenshots of the dialog and of each box are
-kept in OUTPUT_FOLDER.
+the same picture and answers, run without a display (which also proves
+that the GTK build falls back to the terminal). Screenshots of the dialog
+and of each box are kept in OUTPUT_FOLDER.
 """
 
 import os
