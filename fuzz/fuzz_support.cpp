@@ -14,18 +14,26 @@ namespace fuzz {
 
 const std::filesystem::path& scratch_folder()
 {
-    static const std::filesystem::path folder = [] {
+    // Allocated once and never destroyed, so that the clean-up at exit can
+    // still use it after the static objects are gone.
+    static const std::filesystem::path* const folder = [] {
         // A memory-backed folder when there is one: the pipeline target writes
         // two sheets per input.
         std::filesystem::path base = "/dev/shm";
         std::error_code error;
         if (!std::filesystem::is_directory(base, error))
             base = std::filesystem::temp_directory_path();
-        std::filesystem::path path = base / ("carrelune-fuzz-" + std::to_string(getpid()));
-        std::filesystem::create_directories(path);
+        auto* path = new std::filesystem::path(base / ("carrelune-fuzz-" + std::to_string(getpid())));
+        std::filesystem::create_directories(*path);
+        // Gone when the process ends normally; after a crash it stays, with
+        // the input that caused it.
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(scratch_folder(), ignored);
+        });
         return path;
     }();
-    return folder;
+    return *folder;
 }
 
 std::string write_picture(const std::uint8_t* data, std::size_t size)
