@@ -1,18 +1,18 @@
-// GTK 3 implementation of the platform operations for the Linux desktop,
-// with the terminal implementation as fallback when no display can be opened
-// (over ssh, in scripts).
+// GTK 3 dialogs for the Linux desktop, built as the module carrelune-gtk.so
+// that the program loads when a display is there (see gtk_module.h).
 //
 // Every window also carries what it is in X properties: WM_WINDOW_ROLE names
 // its kind ("carrelune-open-file", "carrelune-message-ok",
 // "carrelune-message-yes-no") and _CARRELUNE_MESSAGE holds a box's text as
 // the UTF-8 it shows, so that a test, or a screen reader bridge, can tell
 // which box is up and what it says without reading pixels.
-#include "platform/platform.h"
+#include "platform/gtk_module.h"
 
 #include <gtk/gtk.h>
 
 #include <cctype>
 #include <string>
+#include <type_traits>
 
 #include "platform/console.h"
 
@@ -21,14 +21,6 @@ namespace {
 // Longest path the Windows dialog's 260-byte buffer holds, without its NUL;
 // a longer choice is a failed dialog on every platform.
 constexpr std::size_t max_path_length = 259;
-
-// GTK is started once, on first use; without a display the terminal takes
-// over for the whole run.
-bool gtk_started()
-{
-    static const bool started = gtk_init_check(nullptr, nullptr) != FALSE;
-    return started;
-}
 
 // Lets GTK finish taking a closed window off the screen before the run goes
 // on, so that a box never stays visible behind work that takes a while.
@@ -103,13 +95,15 @@ gint run_message_box(std::string_view caption, std::string_view text, GtkButtons
 
 } // namespace
 
-namespace platform {
+extern "C" {
 
-std::optional<std::string> open_file_dialog(std::string_view description, std::string_view pattern)
+bool carrelune_gtk_start()
 {
-    if (!gtk_started())
-        return console::open_file_dialog(description, pattern);
+    return gtk_init_check(nullptr, nullptr) != FALSE;
+}
 
+bool carrelune_gtk_open_file_dialog(const char* description, const char* pattern, std::string* path)
+{
     GtkWidget* dialog = gtk_file_chooser_dialog_new("Ouvrir", nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, "_Annuler",
                                                     GTK_RESPONSE_CANCEL, "_Ouvrir", GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
@@ -124,40 +118,38 @@ std::optional<std::string> open_file_dialog(std::string_view description, std::s
 
     // Only an existing regular file ends the dialog with a path; any other
     // confirmed name leaves it open, as the Windows dialog does.
-    std::optional<std::string> path;
+    bool chosen_file = false;
     while (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
         gchar* chosen = gtk_file_chooser_get_filename(chooser);
-        const bool usable = chosen != nullptr && g_file_test(chosen, G_FILE_TEST_IS_REGULAR);
-        if (usable)
-            path = std::string(chosen);
+        chosen_file = chosen != nullptr && g_file_test(chosen, G_FILE_TEST_IS_REGULAR);
+        if (chosen_file)
+            *path = chosen;
         g_free(chosen);
-        if (usable)
+        if (chosen_file)
             break;
     }
     gtk_widget_destroy(dialog);
     settle();
-    if (path && path->size() > max_path_length)
-        return std::nullopt;
-    return path;
+    return chosen_file && path->size() <= max_path_length;
 }
 
-void message_ok(std::string_view caption, std::string_view text)
+void carrelune_gtk_message_ok(const char* caption, const char* text)
 {
-    if (!gtk_started()) {
-        console::message_ok(caption, text);
-        return;
-    }
     run_message_box(caption, text, GTK_BUTTONS_OK, "carrelune-message-ok", GTK_RESPONSE_OK);
 }
 
-bool message_yes_no(std::string_view caption, std::string_view text)
+bool carrelune_gtk_message_yes_no(const char* caption, const char* text)
 {
-    if (!gtk_started())
-        return console::message_yes_no(caption, text);
     // Yes is the default button, as in a Windows Yes/No box; closing the
     // box any other way counts as No.
     return run_message_box(caption, text, GTK_BUTTONS_YES_NO, "carrelune-message-yes-no", GTK_RESPONSE_YES) ==
            GTK_RESPONSE_YES;
 }
 
-} // namespace platform
+} // extern "C"
+
+// The module's functions have exactly the types the program loads them as.
+static_assert(std::is_same_v<decltype(carrelune_gtk_start), CarreluneGtkStart>);
+static_assert(std::is_same_v<decltype(carrelune_gtk_open_file_dialog), CarreluneGtkOpenFileDialog>);
+static_assert(std::is_same_v<decltype(carrelune_gtk_message_ok), CarreluneGtkMessageOk>);
+static_assert(std::is_same_v<decltype(carrelune_gtk_message_yes_no), CarreluneGtkMessageYesNo>);
