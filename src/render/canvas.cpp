@@ -161,13 +161,11 @@ void build_canvases(Nonogram& nonogram, std::vector<ClueList>& column_clues, std
     // Every empty list shows a single 0, drawn like any other entry.
     std::size_t most_entries = 0;
     for (ClueList& clues : column_clues) {
-        if (clues.empty())
-            clues.push_back(0);
+        give_empty_list_a_zero(clues);
         most_entries = std::max(most_entries, clues.size());
     }
     for (ClueList& clues : row_clues)
-        if (clues.empty())
-            clues.push_back(0);
+        give_empty_list_a_zero(clues);
 
     // A puzzle row is white, or the row of vertical lines inside their
     // span, plus the black run of a horizontal line.

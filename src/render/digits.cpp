@@ -18,14 +18,13 @@ void draw_number(Nonogram& nonogram, std::int32_t ones_x, std::int32_t y, std::i
     draw_digit(nonogram, ones_x, y, static_cast<std::uint8_t>(v % 10));
 }
 
-// An empty line shows a single zero.
+} // namespace
+
 void give_empty_list_a_zero(ClueList& clues)
 {
     if (clues.empty())
         clues.push_back(0);
 }
-
-} // namespace
 
 void draw_digit(Nonogram& nonogram, std::int32_t x, std::int32_t y, std::uint8_t digit)
 {

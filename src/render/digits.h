@@ -21,6 +21,10 @@ void draw_digit(Nonogram& nonogram, std::int32_t x, std::int32_t y, std::uint8_t
 // in the column whose first interior pixel column is x.
 void draw_column_clues(Nonogram& nonogram, std::int32_t x, std::int32_t y, ClueList& clues);
 
+// An empty line shows a single zero: the list receives one entry 0, which
+// it keeps. Both list drawers, and build_canvases, apply it before drawing.
+void give_empty_list_a_zero(ClueList& clues);
+
 // One entry of a column's list: value right-aligned in the column whose first
 // interior pixel column is x, its glyphs' top row at top. draw_column_clues
 // draws each entry with it; build_canvases calls it to draw the numbers of
