@@ -1,7 +1,6 @@
 // The run sequence: dialog, picture, clues, sheets, page.
 #include "core/run.h"
 
-#include <cstring>
 #include <new>
 #include <vector>
 

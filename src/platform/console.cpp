@@ -14,9 +14,6 @@ namespace console {
 
 namespace {
 
-// Longest path the Windows dialog's 260-byte buffer holds, without its NUL.
-constexpr std::size_t max_path_length = 259;
-
 // One line of standard input without its line end; nothing at end of input.
 std::optional<std::string> read_line()
 {

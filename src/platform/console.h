@@ -4,11 +4,16 @@
 // implementations when no display is available.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace console {
+
+// Longest path the Windows dialog's 260-byte buffer holds, without its NUL;
+// a longer choice is a failed dialog on every platform.
+inline constexpr std::size_t max_path_length = 259;
 
 // Prints "<description> : " and reads a path. An empty line or end of input
 // chooses nothing; a path longer than 259 bytes fails the dialog; a path that

@@ -18,10 +18,6 @@
 
 namespace {
 
-// Longest path the Windows dialog's 260-byte buffer holds, without its NUL;
-// a longer choice is a failed dialog on every platform.
-constexpr std::size_t max_path_length = 259;
-
 // Lets GTK finish taking a closed window off the screen before the run goes
 // on, so that a box never stays visible behind work that takes a while.
 void settle()
@@ -130,7 +126,7 @@ bool carrelune_gtk_open_file_dialog(const char* description, const char* pattern
     }
     gtk_widget_destroy(dialog);
     settle();
-    return chosen_file && path->size() <= max_path_length;
+    return chosen_file && path->size() <= console::max_path_length;
 }
 
 void carrelune_gtk_message_ok(const char* caption, const char* text)
