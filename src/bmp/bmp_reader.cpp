@@ -194,6 +194,17 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+// Opens the picture for reading with every character of its name kept: on
+// Windows the narrow fopen would go through the ANSI code page.
+std::FILE* open_picture(const std::filesystem::path& path)
+{
+#ifdef _WIN32
+    return _wfopen(path.c_str(), L"rb");
+#else
+    return std::fopen(path.c_str(), "rb");
+#endif
+}
+
 // Puts the record into its empty state and tells the caller the read failed.
 bool give_up(Nonogram& nonogram)
 {
@@ -279,13 +290,13 @@ void offer_inversion(Nonogram& nonogram)
         nonogram.cells[i] = static_cast<std::uint8_t>(1 - nonogram.cells[i]);
 }
 
-void load_bmp_picture(Nonogram& nonogram, const char* path)
+void load_bmp_picture(Nonogram& nonogram, const std::filesystem::path& path)
 {
     release(nonogram);
     nonogram = Nonogram{};
     std::string_view refusal;
     {
-        std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+        std::unique_ptr<std::FILE, FileCloser> file(open_picture(path));
         if (!file) {
             refusal = texts::cannot_open;
         } else {

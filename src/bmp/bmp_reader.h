@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 
 #include "core/nonogram.h"
 
@@ -13,7 +14,7 @@ inline constexpr std::int32_t max_picture_side = 999;
 // Empties the record, then reads the picture at path into it, or shows the
 // reason for refusing it and leaves the record empty. May set both cell
 // sizes to 12 and may offer to swap filled and empty cells.
-void load_bmp_picture(Nonogram& nonogram, const char* path);
+void load_bmp_picture(Nonogram& nonogram, const std::filesystem::path& path);
 
 // Row readers: the file is open, its header checked; the rows start at
 // pixel_offset and the file holds all of them. height is the number of rows

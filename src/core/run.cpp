@@ -44,22 +44,24 @@ void build_puzzle(Nonogram& nonogram)
     build_canvases(nonogram, column_clues, row_clues, row_band_width, column_band_height);
 }
 
-void write_sheets(Nonogram& nonogram, const char* puzzle_file_name, const char* solution_file_name)
+bool write_sheets(Nonogram& nonogram, const char* puzzle_file_name, const char* solution_file_name)
 {
     // The solution first; the puzzle sheet is not attempted after a failure,
     // and success is announced only when both files hold the new sheets.
     const WriteOutcome solution = write_mono_bmp(nonogram, solution_file_name, nonogram.solution_canvas.get());
     if (solution == WriteOutcome::failed) {
         tell(texts::cannot_write(solution_file_name));
-        return;
+        return false;
     }
     const WriteOutcome puzzle = write_mono_bmp(nonogram, puzzle_file_name, nonogram.puzzle_canvas.get());
     if (puzzle == WriteOutcome::failed) {
         tell(texts::cannot_write(puzzle_file_name));
-        return;
+        return false;
     }
-    if (solution == WriteOutcome::written && puzzle == WriteOutcome::written)
-        tell(texts::success);
+    if (solution != WriteOutcome::written || puzzle != WriteOutcome::written)
+        return false;
+    tell(texts::success);
+    return true;
 }
 
 void write_html_page()
@@ -81,7 +83,7 @@ int run()
             return 0;
         }
         Nonogram nonogram;
-        load_bmp_picture(nonogram, path->c_str());
+        load_bmp_picture(nonogram, *path);
         build_puzzle(nonogram);
         write_sheets(nonogram, "out.bmp", "solution.bmp");
         write_html_page();

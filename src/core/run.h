@@ -17,7 +17,8 @@ void build_puzzle(Nonogram& nonogram);
 
 // Writes solution_canvas, then puzzle_canvas, and reports success only when
 // both files were written. Shows a message for a file it could not write.
-void write_sheets(Nonogram& nonogram, const char* puzzle_file_name, const char* solution_file_name);
+// True when the success message was shown.
+bool write_sheets(Nonogram& nonogram, const char* puzzle_file_name, const char* solution_file_name);
 
 // Writes the fixed page out.html that shows out.bmp.
 void write_html_page();
