@@ -68,19 +68,31 @@ TEST_F(ConsoleTest, DialogAsksAgainUntilAnExistingFile)
         std::optional<std::string> chosen;
         int prompts, not_found;
     };
+    // Longer than the 259 characters of the Windows dialog, which is no
+    // limit here.
+    std::filesystem::path deep = folder_.path();
+    for (char letter : std::string("pqrst"))
+        deep /= std::string(60, letter);
+    std::filesystem::create_directories(deep);
+    const std::string long_path = picture_file({1}, (deep / "long.bmp").lexically_relative(folder_.path()).string());
+    ASSERT_GT(long_path.size(), 300u);
     const Case cases[] = {
         {existing + "\n", existing, 1, 0},
         {"\n", std::nullopt, 1, 0},
         {"", std::nullopt, 1, 0},
         {"nowhere.bmp\n" + (folder_.path() / "folder").string() + "\n" + existing + "\r\n", existing, 3, 2},
         {"nowhere.bmp\n", std::nullopt, 2, 1},
-        {std::string(260, 'a') + "\n" + existing + "\n", std::nullopt, 1, 0},
+        {std::string(260, 'a') + "\n" + existing + "\n", existing, 2, 1},
+        {long_path + "\n", long_path, 1, 0},
     };
     for (const Case& c : cases) {
-        std::optional<std::string> chosen;
+        std::optional<std::filesystem::path> chosen;
         const std::string printed = with_terminal(
             c.input, [&] { chosen = console::open_file_dialog("Fichiers Image (*.bmp)", "*.bmp;"); });
         EXPECT_EQ(chosen, c.chosen) << c.input.substr(0, 40);
+        if (chosen) {
+            EXPECT_EQ(chosen->string(), *c.chosen);
+        }
         std::size_t prompts = 0, not_found = 0;
         for (std::size_t at = 0; (at = printed.find("Fichiers Image (*.bmp) : ", at)) != std::string::npos; ++at)
             ++prompts;
@@ -88,6 +100,54 @@ TEST_F(ConsoleTest, DialogAsksAgainUntilAnExistingFile)
             ++not_found;
         EXPECT_EQ(prompts, static_cast<std::size_t>(c.prompts)) << printed;
         EXPECT_EQ(not_found, static_cast<std::size_t>(c.not_found)) << printed;
+    }
+}
+
+// A path dragged into a terminal is pasted quoted or with escaped spaces,
+// and with a space after it; a name that exists as typed always wins.
+TEST_F(ConsoleTest, DialogTakesAPathAsTerminalsPasteIt)
+{
+    std::filesystem::create_directory(folder_.path() / "Mes images");
+    const std::string chat = picture_file({1}, "Mes images/chat.bmp");
+    const std::string dir = folder_.path().string();
+    // Names that look like pasted forms of others.
+    const std::string quoted_name = picture_file({2}, "'chien.bmp'");
+    picture_file({3}, "chien.bmp");
+    const std::string trailing_space = picture_file({4}, "rat.bmp ");
+    picture_file({5}, "rat.bmp");
+    const std::string backslash_name = picture_file({6}, "a\\ b.bmp");
+    picture_file({7}, "a b.bmp");
+    struct Case {
+        std::string line;
+        std::optional<std::string> chosen;
+    };
+    const Case cases[] = {
+        {"'" + chat + "' ", chat},
+        {"'" + chat + "'", chat},
+        {"\"" + chat + "\"", chat},
+        {"  \t" + chat + " \t", chat},
+        {dir + "/Mes\\ images/chat.bmp", chat},
+        {dir + "/Mes\\ images/chat.bmp ", chat},
+        {"\"" + dir + "/Mes\\ images/chat.bmp\"", std::nullopt},   // quotes or escapes, not both
+        {"'" + chat + "\"", std::nullopt},                            // quotes that do not pair
+        {"'" + chat, std::nullopt},
+        {" ' ", std::nullopt},
+        {"'chien.bmp'", quoted_name},
+        {"chien.bmp", folder_.path() / "chien.bmp"},
+        {"rat.bmp ", trailing_space},
+        {"a\\ b.bmp", backslash_name},
+    };
+    for (const Case& c : cases) {
+        std::optional<std::filesystem::path> chosen;
+        const std::string printed = with_terminal(
+            c.line + "\n", [&] { chosen = console::open_file_dialog("Fichiers Image (*.bmp)", "*.bmp;"); });
+        ASSERT_EQ(chosen.has_value(), c.chosen.has_value()) << c.line;
+        if (chosen) {
+            EXPECT_TRUE(std::filesystem::equivalent(*chosen, *c.chosen)) << c.line << " -> " << *chosen;
+            EXPECT_EQ(printed, "Fichiers Image (*.bmp) : ");
+        } else {
+            EXPECT_EQ(printed, "Fichiers Image (*.bmp) : Fichier introuvable.\nFichiers Image (*.bmp) : ");
+        }
     }
 }
 

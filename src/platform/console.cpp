@@ -54,18 +54,54 @@ std::string to_utf8(std::string_view text)
     return out;
 }
 
-std::optional<std::string> open_file_dialog(std::string_view description, std::string_view /*pattern*/)
+std::vector<std::string> path_forms(const std::string& line)
+{
+    std::vector<std::string> forms{line};
+    auto add = [&forms](std::string form) {
+        if (std::find(forms.begin(), forms.end(), form) == forms.end())
+            forms.push_back(std::move(form));
+    };
+
+    // A dragged file is pasted with a space after it, and a line may come
+    // with a tab or a carriage return of its own.
+    const char* const blanks = " \t\r\n\v\f";
+    const std::size_t first = line.find_first_not_of(blanks);
+    if (first == std::string::npos)
+        return forms;
+    const std::string trimmed = line.substr(first, line.find_last_not_of(blanks) - first + 1);
+    add(trimmed);
+
+    // '/home/anne/Mes images/chat.bmp' or "...": one pair of quotes.
+    if (trimmed.size() >= 2 && (trimmed.front() == '\'' || trimmed.front() == '"') &&
+        trimmed.back() == trimmed.front())
+        add(trimmed.substr(1, trimmed.size() - 2));
+
+    // /home/anne/Mes\ images/chat.bmp: each backslash stands for the
+    // character after it; a backslash at the very end stays.
+    std::string unescaped;
+    for (std::size_t i = 0; i < trimmed.size(); ++i) {
+        if (trimmed[i] == '\\' && i + 1 < trimmed.size())
+            ++i;
+        unescaped.push_back(trimmed[i]);
+    }
+    add(unescaped);
+    return forms;
+}
+
+std::optional<std::filesystem::path> open_file_dialog(std::string_view description, std::string_view /*pattern*/)
 {
     for (;;) {
         std::cout << to_utf8(description) << " : ";
         std::optional<std::string> line = read_line();
         if (!line || line->empty())
             return std::nullopt;
-        if (line->size() > max_path_length)
-            return std::nullopt;
-        std::error_code error;
-        if (std::filesystem::is_regular_file(*line, error))
-            return line;
+        // Any length the system accepts: only the Windows dialog has a
+        // buffer of fixed size.
+        for (const std::string& form : path_forms(*line)) {
+            std::error_code error;
+            if (!form.empty() && std::filesystem::is_regular_file(form, error))
+                return std::filesystem::path(form);
+        }
         std::cout << "Fichier introuvable.\n";
     }
 }

@@ -4,21 +4,26 @@
 // implementations when no display is available.
 #pragma once
 
-#include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace console {
 
-// Longest path the Windows dialog's 260-byte buffer holds, without its NUL;
-// a longer choice is a failed dialog on every platform.
-inline constexpr std::size_t max_path_length = 259;
+// Prints "<description> : " and reads a path of any length. An empty line or
+// end of input chooses nothing; a line that names no existing regular file,
+// in any of the forms of path_forms, prints "Fichier introuvable." and asks
+// again.
+std::optional<std::filesystem::path> open_file_dialog(std::string_view description, std::string_view pattern);
 
-// Prints "<description> : " and reads a path. An empty line or end of input
-// chooses nothing; a path longer than 259 bytes fails the dialog; a path that
-// names no existing regular file prints "Fichier introuvable." and asks again.
-std::optional<std::string> open_file_dialog(std::string_view description, std::string_view pattern);
+// The paths a typed or pasted line may stand for, in the order they are
+// tried: the line as typed; then, as a terminal pastes a dragged file, the
+// line with surrounding white space trimmed, that with one pair of enclosing
+// quotes (single or double) also removed, and that with backslash escapes
+// undone instead. Forms equal to one before them are left out.
+std::vector<std::string> path_forms(const std::string& line);
 
 // Prints "[<caption>] <text>" and a newline, then waits for one line.
 void message_ok(std::string_view caption, std::string_view text);
