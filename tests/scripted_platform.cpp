@@ -8,7 +8,7 @@ namespace scripted {
 
 namespace {
 
-std::deque<std::optional<std::string>> files;
+std::deque<std::optional<std::filesystem::path>> files;
 std::deque<bool> answers;
 bool default_answer = false;
 std::vector<Call> recorded;
@@ -32,7 +32,7 @@ void reset()
     box_hook = nullptr;
 }
 
-void queue_file(std::optional<std::string> path)
+void queue_file(std::optional<std::filesystem::path> path)
 {
     files.push_back(std::move(path));
 }
@@ -61,13 +61,13 @@ void set_box_hook(std::function<void(const Call&)> hook)
 
 namespace platform {
 
-std::optional<std::string> open_file_dialog(std::string_view description, std::string_view pattern)
+std::optional<std::filesystem::path> open_file_dialog(std::string_view description, std::string_view pattern)
 {
     using namespace scripted;
     recorded.push_back({Style::open_file, std::string(description), std::string(pattern)});
     if (files.empty())
         return std::nullopt;
-    std::optional<std::string> path = std::move(files.front());
+    std::optional<std::filesystem::path> path = std::move(files.front());
     files.pop_front();
     return path;
 }

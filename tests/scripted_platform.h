@@ -2,6 +2,7 @@
 // queued, and every call is recorded in order.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,7 +22,7 @@ struct Call {
 // Forgets queued results and recorded calls; unqueued questions answer No.
 void reset();
 // The next dialog returns path (nothing: the user cancelled).
-void queue_file(std::optional<std::string> path);
+void queue_file(std::optional<std::filesystem::path> path);
 // The next Yes/No box returns yes.
 void queue_answer(bool yes);
 // What a Yes/No box answers when nothing is queued.

@@ -26,7 +26,7 @@ void tell(std::string_view text)
 
 } // namespace
 
-std::optional<std::string> choose_picture_file()
+std::optional<std::filesystem::path> choose_picture_file()
 {
     return platform::open_file_dialog(texts::file_type_description, texts::file_type_pattern);
 }
@@ -74,10 +74,10 @@ void write_html_page()
         tell(texts::cannot_write(name));
 }
 
-int run()
+int run(const std::optional<std::filesystem::path>& picture)
 {
     try {
-        const std::optional<std::string> path = choose_picture_file();
+        const std::optional<std::filesystem::path> path = picture ? picture : choose_picture_file();
         if (!path) {
             tell(texts::goodbye);
             return 0;

@@ -1,16 +1,18 @@
 // The run sequence: one picture in, two sheets and a page out.
 #pragma once
 
+#include <filesystem>
 #include <optional>
-#include <string>
 
 #include "core/nonogram.h"
 
 // The whole program: dialog, reading, clues, sheets, files. Always returns 0.
-int run();
+// A picture given here (from the command line) is used as if it had been
+// chosen in the dialog, which is then not shown.
+int run(const std::optional<std::filesystem::path>& picture = std::nullopt);
 
 // Shows the open-file dialog for BMP pictures; the chosen path, or nothing.
-std::optional<std::string> choose_picture_file();
+std::optional<std::filesystem::path> choose_picture_file();
 
 // Clues and both canvases, for a record that holds a picture.
 void build_puzzle(Nonogram& nonogram);

@@ -4,7 +4,7 @@
 
 namespace platform {
 
-std::optional<std::string> open_file_dialog(std::string_view description, std::string_view pattern)
+std::optional<std::filesystem::path> open_file_dialog(std::string_view description, std::string_view pattern)
 {
     return console::open_file_dialog(description, pattern);
 }
