@@ -11,6 +11,7 @@
 #include <gtk/gtk.h>
 
 #include <cctype>
+#include <initializer_list>
 #include <string>
 #include <type_traits>
 
@@ -72,13 +73,23 @@ GtkFileFilter* make_filter(std::string_view description, std::string_view patter
     return filter;
 }
 
-// A modal box with no parent and no icon; returns the response.
-gint run_message_box(std::string_view caption, std::string_view text, GtkButtonsType buttons, const char* role,
-                     GtkResponseType default_response)
+struct Button {
+    const char* label;   // with the mnemonic after the underscore
+    GtkResponseType response;
+};
+
+// A modal box with no parent and no icon; returns the response. The buttons
+// are labelled here rather than by GTK, whose own labels follow the locale:
+// the program speaks French everywhere, so "Oui" and "Non" on an English
+// system too.
+gint run_message_box(std::string_view caption, std::string_view text, std::initializer_list<Button> buttons,
+                     const char* role, GtkResponseType default_response)
 {
     const std::string message = console::to_utf8(text);
-    GtkWidget* dialog =
-        gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER, buttons, "%s", message.c_str());
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE,
+                                               "%s", message.c_str());
+    for (const Button& button : buttons)
+        gtk_dialog_add_button(GTK_DIALOG(dialog), button.label, button.response);
     gtk_window_set_title(GTK_WINDOW(dialog), console::to_utf8(caption).c_str());
     gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), default_response);
@@ -109,6 +120,11 @@ bool carrelune_gtk_open_file_dialog(const char* description, const char* pattern
     gtk_file_chooser_set_local_only(chooser, TRUE);
     gtk_file_chooser_set_select_multiple(chooser, FALSE);
     gtk_file_chooser_add_filter(chooser, make_filter(description, pattern));
+    // The current folder, where the sheets will land, rather than GTK's
+    // "Recent" list.
+    gchar* current = g_get_current_dir();
+    gtk_file_chooser_set_current_folder(chooser, current);
+    g_free(current);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     describe_window(dialog, "carrelune-open-file", std::string());
 
@@ -126,20 +142,21 @@ bool carrelune_gtk_open_file_dialog(const char* description, const char* pattern
     }
     gtk_widget_destroy(dialog);
     settle();
-    return chosen_file && path->size() <= console::max_path_length;
+    return chosen_file;
 }
 
 void carrelune_gtk_message_ok(const char* caption, const char* text)
 {
-    run_message_box(caption, text, GTK_BUTTONS_OK, "carrelune-message-ok", GTK_RESPONSE_OK);
+    run_message_box(caption, text, {{"_OK", GTK_RESPONSE_OK}}, "carrelune-message-ok", GTK_RESPONSE_OK);
 }
 
 bool carrelune_gtk_message_yes_no(const char* caption, const char* text)
 {
     // Yes is the default button, as in a Windows Yes/No box; closing the
     // box any other way counts as No.
-    return run_message_box(caption, text, GTK_BUTTONS_YES_NO, "carrelune-message-yes-no", GTK_RESPONSE_YES) ==
-           GTK_RESPONSE_YES;
+    // GTK's own order: the affirmative button last, at the right.
+    return run_message_box(caption, text, {{"_Non", GTK_RESPONSE_NO}, {"_Oui", GTK_RESPONSE_YES}},
+                           "carrelune-message-yes-no", GTK_RESPONSE_YES) == GTK_RESPONSE_YES;
 }
 
 } // extern "C"
