@@ -27,6 +27,20 @@ inline constexpr std::string_view invert_question =
     "Cette image contient plus de blanc que de noir, inverser les couleurs ?";
 inline constexpr std::string_view out_of_memory = "M\xE9moire insuffisante.";
 
+// What the command line takes: on Linux printed for --help and after a
+// wrong command line, on Windows shown in a box after a wrong one.
+inline constexpr std::string_view usage =
+    "Usage : carrelune [IMAGE.bmp]\n"
+    "        carrelune --help | --version\n"
+    "Fait d'une image BMP noir et blanc un nonogramme : la grille out.bmp, sa solution\n"
+    "solution.bmp et la page out.html, \xE9" "crits dans le dossier courant.\n"
+    "Sans IMAGE, le programme demande l'image \xE0 ouvrir.\n";
+inline constexpr std::string_view usage_windows =
+    "Usage : carrelune.exe [IMAGE.bmp]\n\n"
+    "Fait d'une image BMP noir et blanc un nonogramme : la grille out.bmp, sa solution "
+    "solution.bmp et la page out.html, \xE9" "crits dans le dossier de l'image.\n\n"
+    "Sans IMAGE, le programme demande l'image \xE0 ouvrir.";
+
 inline std::string cannot_write(std::string_view file_name)
 {
     return std::string("Impossible d'\xE9" "crire le fichier ").append(file_name).append(".");
