@@ -1,0 +1,209 @@
+// The command line through the real program: what it prints, on which
+// stream, its exit status and the files it leaves; and how the Linux
+// program finds its GTK module and says why it does without.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "core/run.h"
+#include "core/texts.h"
+#include "platform/console.h"
+#include "test_support.h"
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+std::string quoted(const std::string& text)
+{
+    std::string result = "'";
+    for (char c : text)
+        result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return result + "'";
+}
+
+std::string text_of(const std::filesystem::path& path)
+{
+    const fixture::Bytes bytes = fixture::read_file(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Runs program with arguments in folder, input on standard input and the
+// environment changed by env (e.g. "-u DISPLAY DISPLAY=:1"); its outputs
+// are kept beside folder, not in it.
+Outcome run_program(const std::filesystem::path& program, const std::filesystem::path& folder,
+                    const std::vector<std::string>& arguments, const std::string& input,
+                    const std::string& env = "-u DISPLAY -u WAYLAND_DISPLAY")
+{
+    const std::filesystem::path scratch = folder.parent_path() / (folder.filename().string() + "-streams");
+    std::filesystem::create_directories(scratch);
+    std::ofstream(scratch / "in") << input;
+    std::string command = "cd " + quoted(folder.string()) + " && env " + env + " " + quoted(program.string());
+    for (const std::string& argument : arguments)
+        command += " " + quoted(argument);
+    command += " < " + quoted((scratch / "in").string()) + " > " + quoted((scratch / "out").string()) + " 2> " +
+               quoted((scratch / "err").string());
+    const int status = std::system(command.c_str());
+    Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, text_of(scratch / "out"), text_of(scratch / "err")};
+    std::filesystem::remove_all(scratch);
+    return outcome;
+}
+
+std::set<std::string> names_in(const std::filesystem::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+const std::string prompt = "Fichiers Image (*.bmp) : ";
+const std::string box = "[Quenholt's Carrelune] ";
+
+class CommandLineTest : public ProgramTest {};
+
+} // namespace
+
+TEST_F(CommandLineTest, ArgumentCases)
+{
+    const fixture::Picture picture = {"XXX.", "X.XX", "XX.X"};   // mostly filled: no question
+    const std::string usage = console::to_utf8(texts::usage);
+    const std::string success = box + console::to_utf8(texts::success) + "\n";
+    const std::set<std::string> all_three = {"out.bmp", "out.html", "solution.bmp"};
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;   // "@" stands for the picture's path
+        std::string input;                    // "@" likewise
+        int status;
+        std::string out, err;
+        std::set<std::string> written;
+    };
+    const Case cases[] = {
+        {"none: the prompt", {}, "@\n\n", 0, prompt + success, "", all_three},
+        {"none, cancelled", {}, "\n", 0, prompt + box + "Bye ! :)\n", "", {}},
+        {"a picture in another folder", {"@"}, "\n", 0, success, "", all_three},
+        {"a relative picture", {"../pictures/p.bmp"}, "\n", 0, success, "", all_three},
+        {"a picture named like an option", {"./-p.bmp"}, "\n", 0, success, "", all_three},
+        {"a missing file", {"nowhere.bmp"}, "\n", 0, box + "Impossible d'ouvrir ce fichier.\n", "", {"out.html"}},
+        {"two arguments", {"@", "@"}, "", 2, "", usage, {}},
+        {"--help", {"--help"}, "", 0, usage, "", {}},
+        {"--version", {"--version"}, "", 0, "carrelune " CARRELUNE_EXPECTED_VERSION "\n", "", {}},
+        {"--help and more", {"--help", "@"}, "", 2, "", usage, {}},
+        {"an unknown option", {"--verbose"}, "", 2, "", usage, {}},
+        {"a short option", {"-h"}, "", 2, "", usage, {}},
+        {"a lone dash", {"-"}, "", 2, "", usage, {}},
+    };
+
+    // The sheets the dialog gives for the same picture.
+    const std::filesystem::path pictures = folder_.path() / "pictures";
+    std::filesystem::create_directory(pictures);
+    const std::string path = (pictures / "p.bmp").string();
+    fixture::write_file(path, fixture::mono_bmp(picture));
+    fixture::write_file(pictures / "-p.bmp", fixture::mono_bmp(picture));
+    std::map<std::string, fixture::Bytes> expected;
+    {
+        scripted::queue_file(path);
+        run();
+        for (const std::string& name : all_three)
+            expected[name] = fixture::read_file(name);
+    }
+
+    auto substitute = [&](std::string text) {
+        for (std::size_t at; (at = text.find('@')) != std::string::npos;)
+            text.replace(at, 1, path);
+        return text;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path run_folder = folder_.path() / "run";
+        std::filesystem::remove_all(run_folder);
+        std::filesystem::create_directory(run_folder);
+        if (c.arguments == std::vector<std::string>{"./-p.bmp"})
+            std::filesystem::copy_file(pictures / "-p.bmp", run_folder / "-p.bmp");
+        std::vector<std::string> arguments;
+        for (const std::string& argument : c.arguments)
+            arguments.push_back(substitute(argument));
+        const Outcome outcome = run_program(CARRELUNE_EXE, run_folder, arguments, substitute(c.input));
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.out, c.out);
+        EXPECT_EQ(outcome.err, c.err);
+        std::set<std::string> written = names_in(run_folder);
+        written.erase("-p.bmp");
+        EXPECT_EQ(written, c.written);
+        // Beside the picture nothing is written: on Linux the files land in
+        // the current folder, as after the dialog.
+        EXPECT_EQ(names_in(pictures), (std::set<std::string>{"p.bmp", "-p.bmp"}));
+        for (const std::string& name : c.written)
+            EXPECT_EQ(fixture::read_file(run_folder / name), expected[name]) << name;
+    }
+    EXPECT_EQ(usage.rfind("Usage : carrelune [IMAGE.bmp]\n", 0), 0u);
+}
+
+#ifdef CARRELUNE_GTK_MODULE
+
+// Without a usable display or module the program still works, in the
+// terminal, and says on standard error why it shows no windows: started
+// from a desktop menu it would otherwise seem to do nothing.
+TEST_F(CommandLineTest, SaysWhyGtkIsNotUsed)
+{
+    const std::string picture = picture_file(fixture::mono_bmp({"XX", "X."}));
+    // Laid out as in a build folder, as installed, and alone.
+    const std::filesystem::path build = folder_.path() / "build", installed = folder_.path() / "usr";
+    const std::filesystem::path alone = folder_.path() / "alone";
+    for (const auto& [program, module] :
+         {std::pair{build / "carrelune", build / "carrelune-gtk.so"},
+          std::pair{installed / "bin" / "carrelune", installed / "lib" / "carrelune" / "carrelune-gtk.so"},
+          std::pair{alone / "bin" / "carrelune", std::filesystem::path()}}) {
+        std::filesystem::create_directories(program.parent_path());
+        std::filesystem::copy_file(CARRELUNE_EXE, program);
+        if (!module.empty()) {
+            std::filesystem::create_directories(module.parent_path());
+            std::filesystem::copy_file(CARRELUNE_GTK_MODULE, module);
+        }
+    }
+    // A display that no X server serves: the module loads but GTK cannot
+    // start.
+    const std::string no_server = "-u WAYLAND_DISPLAY DISPLAY=:4093";
+    const std::string cannot_open = "GTK ne peut pas ouvrir l'affichage (DISPLAY=:4093)";
+    const std::string not_found = "module carrelune-gtk.so introuvable";
+    struct Case {
+        std::filesystem::path program;
+        std::string env;
+        std::string reason;   // empty: nothing on standard error
+    };
+    const Case cases[] = {
+        {build / "carrelune", no_server, cannot_open},
+        {installed / "bin" / "carrelune", no_server, cannot_open},
+        {alone / "bin" / "carrelune", no_server, not_found},
+        {alone / "bin" / "carrelune", "-u DISPLAY WAYLAND_DISPLAY=carrelune-none", not_found},
+        {alone / "bin" / "carrelune", "-u DISPLAY -u WAYLAND_DISPLAY", ""},
+        {alone / "bin" / "carrelune", "-u WAYLAND_DISPLAY DISPLAY=", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program.string() + " " + c.env);
+        const std::filesystem::path run_folder = folder_.path() / "run";
+        std::filesystem::remove_all(run_folder);
+        std::filesystem::create_directory(run_folder);
+        const Outcome outcome = run_program(c.program, run_folder, {}, picture + "\n\n", c.env);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.out, prompt + box + console::to_utf8(texts::success) + "\n");
+        if (c.reason.empty()) {
+            EXPECT_EQ(outcome.err, "");
+        } else {
+            // One line, naming the reason.
+            EXPECT_EQ(outcome.err.rfind(console::to_utf8("carrelune : fen\xEAtres GTK indisponibles : "), 0), 0u)
+                << outcome.err;
+            EXPECT_NE(outcome.err.find(c.reason), std::string::npos) << outcome.err;
+            EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
+        }
+    }
+}
+
+#endif
