@@ -28,6 +28,13 @@ GOODBYE = b"Bye ! :)"
 SUCCESS = b"Fichiers cr\xe9\xe9s avec succ\xe8s ! :)"
 INVERT_QUESTION = b"Cette image contient plus de blanc que de noir, inverser les couleurs ?"
 DEPTH_8 = b"Image BMP 8 bits  : pas support\xe9 : essayez en noir et blanc."
+USAGE_WINDOWS = (b"Usage : carrelune.exe [IMAGE.bmp]\n\n"
+                 b"Fait d'une image BMP noir et blanc un nonogramme : la grille out.bmp, sa solution "
+                 b"solution.bmp et la page out.html, \xe9crits dans le dossier de l'image.\n\n"
+                 b"Sans IMAGE, le programme demande l'image \xe0 ouvrir.")
+# Letters of Polish, Czech and Greek that Windows-1252 does not have.
+UNICODE_FOLDER = "\u017c\u00f3\u0142w \u010d\u03b1"
+UNICODE_NAME = "\u017c\u00f3\u0142w.bmp"
 OUTPUT_NAMES = ("solution.bmp", "out.bmp", "out.html")
 
 
@@ -353,19 +360,39 @@ class Box:
         return ("o" if self.answer_yes else "n") if self.yes_no else ""
 
 
+# Stands for the picture's path in Case.arguments.
+PICTURE = object()
+
+
 class Case:
     """One start of the program. picture: a key of the pictures of
     place_picture, or None to cancel the dialog. previous_folder: run in the
     folder of the case before, over its files, instead of a fresh one.
-    written: the files the run creates or replaces."""
+    written: the files the run creates or replaces. folder: the name of the
+    fresh folder, the case's name by default. arguments: the command line
+    (PICTURE for the picture's path), None for none: the dialog is shown
+    only without one. status: the exit status. reference: whether the Linux
+    program with its terminal dialogs, given the picture at its prompt,
+    makes the files this case must make; otherwise the case must leave its
+    folder as it found it."""
 
-    def __init__(self, name, picture, boxes, written, previous_folder=False, under_wine=True):
+    def __init__(self, name, picture, boxes, written, previous_folder=False, under_wine=True, under_gtk=True,
+                 folder=None, arguments=None, status=0, reference=True):
         self.name = name
         self.under_wine = under_wine
+        self.under_gtk = under_gtk
         self.picture = picture
         self.boxes = boxes
         self.written = set(written)
         self.previous_folder = previous_folder
+        self.folder = folder or name
+        self.arguments = arguments
+        self.status = status
+        self.reference = reference
+
+    def command_line(self, picture, convert=str):
+        """The arguments, with convert(picture) for PICTURE."""
+        return [convert(picture) if argument is PICTURE else argument for argument in self.arguments or []]
 
 
 CASES = [
@@ -379,17 +406,29 @@ CASES = [
          written=OUTPUT_NAMES),
     # A refused picture: no sheets (the earlier ones stay), no success, the page.
     Case("depth8_over_rgb_no", "gray8", [Box(DEPTH_8)], written={"out.html"}, previous_folder=True),
-    # A path that does not fit the dialog's 260-byte buffer fails the dialog.
-    # Wine's own dialog (8.0) crashes on such a path instead of failing, so
-    # only the GTK test makes this run.
-    Case("long_path", "long", [Box(GOODBYE)], written=(), under_wine=False),
+    # A picture whose name and folder hold characters outside Windows-1252.
+    Case("unicode_names", "unicode", [Box(SUCCESS)], written=OUTPUT_NAMES, folder=UNICODE_FOLDER),
+    # The picture on the command line: no dialog, then the same boxes and
+    # files as after choosing it there. Under Wine the program starts in
+    # another folder and the files land beside the picture.
+    Case("argument", "sparse_unicode", [Box(INVERT_QUESTION, yes_no=True, answer_yes=True), Box(SUCCESS)],
+         written=OUTPUT_NAMES, folder="argument " + UNICODE_FOLDER, arguments=[PICTURE]),
+    # Windows: a second argument shows the usage in a box; nothing is read
+    # or written. (The Linux program prints it on standard error.)
+    Case("two_arguments", "mono", [Box(USAGE_WINDOWS)], written=(), arguments=[PICTURE, PICTURE], status=2,
+         reference=False, under_gtk=False),
+    # A path that does not fit the Windows dialog's 260-character buffer,
+    # which the GTK dialog takes as any other. Wine's own dialog (8.0)
+    # crashes on such a path instead of failing, so only the GTK test makes
+    # this run.
+    Case("long_path", "long", [Box(SUCCESS)], written=OUTPUT_NAMES, under_wine=False),
 ]
 
 
 def selected_cases(wine):
     """The cases of one test, or those named in CARRELUNE_E2E_CASES
     (comma-separated), for a look at one case while working on it."""
-    cases = [case for case in CASES if case.under_wine or not wine]
+    cases = [case for case in CASES if (case.under_wine if wine else case.under_gtk)]
     names = os.environ.get("CARRELUNE_E2E_CASES")
     if names:
         cases = [case for case in cases if case.name in names.split(",")]
@@ -409,6 +448,8 @@ def place_picture(key, folder):
         "mono": ("mono.bmp", lambda: mono_bmp(MONO_PICTURE)),
         "rgb": ("sparse24.bmp", lambda: rgb_bmp(SPARSE_PICTURE)),
         "gray8": ("gray8.bmp", lambda: gray8_bmp(SPARSE_PICTURE)),
+        "unicode": (UNICODE_NAME, lambda: mono_bmp(MONO_PICTURE)),
+        "sparse_unicode": (UNICODE_NAME, lambda: rgb_bmp(SPARSE_PICTURE)),
         # Nested folders that push the full path past 259 bytes.
         "long": ("/".join(letter * 60 for letter in "pqrst") + "/mono.bmp", lambda: mono_bmp(MONO_PICTURE)),
     }
@@ -444,11 +485,12 @@ def reference_folders(program, work, cases):
     work.mkdir()
     for index, case in enumerate(cases):
         if folder is None or not case.previous_folder:
-            folder = work / f"run-{index}-{case.name}"
+            folder = work / f"run-{index}-{case.folder}"
             folder.mkdir()
         path = place_picture(case.picture, folder)
-        run_terminal_program(program, folder, str(path) if path else "",
-                             [box.terminal_answer() for box in case.boxes])
+        if case.reference:
+            run_terminal_program(program, folder, str(path) if path else "",
+                                 [box.terminal_answer() for box in case.boxes])
         snapshot = work / f"after-{case.name}"
         shutil.copytree(folder, snapshot)
         results[case.name] = snapshot
@@ -466,7 +508,7 @@ def run_cases(cases, work, references, run_case):
     run_folders = set()
     for index, case in enumerate(cases):
         if folder is None or not case.previous_folder:
-            folder = runs / f"{index}-{case.name}"
+            folder = runs / f"{index}-{case.folder}"
             folder.mkdir()
             run_folders.add(folder)
         run_case(case, folder)

@@ -6,8 +6,13 @@ DIALOGS is what the build linked into PROGRAM: "gtk" or "terminal".
 
 For every case of desktop_harness.CASES the program runs with the current
 folder set to a fresh temporary folder (or the one of the case before). The
-test types the picture's path into the file chooser's location field, or
-presses Escape, and answers every box from the keyboard. Each window says
+test types the picture's path relative to that folder into the file
+chooser's location field, which resolves it against the folder the chooser
+shows, so the chooser must open in the current folder; or it presses
+Escape. A case with a command line passes the picture's path instead, and
+no file chooser may appear. Every box is answered with the mnemonics of the
+program's French buttons (_OK, _Oui, _Non), which GTK's own labels for the
+English locale the test runs in do not have. Each window says
 what it is through X properties that the GTK implementation sets: its role
 (open-file dialog, OK box or Yes/No box) and, for a box, its text; the
 title is the caption. Every box must also be modal and have no parent. The
@@ -31,11 +36,11 @@ ROLE_YES_NO = b"carrelune-message-yes-no"
 
 
 class Program:
-    def __init__(self, processes, xserver, path, work, case, folder, output):
+    def __init__(self, processes, xserver, path, work, case, folder, output, picture):
         home = work / "home"
         env = xserver.env()
         env.update(
-            # GTK's own labels in English, so that the keys below match them.
+            # An English locale: the buttons must be French all the same.
             LC_ALL="C.UTF-8", LANGUAGE="C",
             # Nothing of the developer's desktop is read or written.
             HOME=str(home), XDG_CONFIG_HOME=str(home / "config"), XDG_DATA_HOME=str(home / "data"),
@@ -43,8 +48,8 @@ class Program:
             GDK_BACKEND="x11")
         self.log = output / f"{case.name}-program.log"
         with open(self.log, "wb") as log:
-            self.process = processes.start([str(path)], cwd=folder, env=env, stdin=subprocess.DEVNULL,
-                                           stdout=log, stderr=subprocess.STDOUT)
+            self.process = processes.start([str(path), *case.command_line(picture)], cwd=folder, env=env,
+                                           stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
         self.xserver = xserver
         self.case = case
 
@@ -88,21 +93,22 @@ def check_box(program, window, role, box, number, case):
 def run_case(case, path, xserver, processes, work, folder, output):
     picture = h.place_picture(case.picture, folder)
     before = h.folder_state(folder)
-    program = Program(processes, xserver, path, work, case, folder, output)
+    program = Program(processes, xserver, path, work, case, folder, output, picture)
 
-    dialog, _ = program.await_window({ROLE_DIALOG}, "the file chooser")
-    xserver.screenshot(output / f"{case.name}-0-dialog.png")
-    if picture is None:
-        xserver.key(dialog, "Escape")
-    else:
-        # Ctrl+L opens the location field, which takes a full path. The
-        # field completes names while they are typed and drops a Return
-        # that comes before it has caught up.
-        xserver.key(dialog, "ctrl+l")
-        xserver.type(None, str(picture))
-        time.sleep(1)
-        xserver.key(None, "Return")
-    program.await_closed(dialog, "the file chooser")
+    if case.arguments is None:
+        dialog, _ = program.await_window({ROLE_DIALOG}, "the file chooser")
+        xserver.screenshot(output / f"{case.name}-0-dialog.png")
+        if picture is None:
+            xserver.key(dialog, "Escape")
+        else:
+            # Ctrl+L opens the location field. The field completes names
+            # while they are typed and drops a Return that comes before it
+            # has caught up.
+            xserver.key(dialog, "ctrl+l")
+            xserver.type(None, str(picture.relative_to(folder)))
+            time.sleep(1)
+            xserver.key(None, "Return")
+        program.await_closed(dialog, "the file chooser")
 
     for index, box in enumerate(case.boxes):
         number = index + 1
@@ -110,21 +116,21 @@ def run_case(case, path, xserver, processes, work, folder, output):
         check_box(program, window, role, box, number, case)
         h.check_added_while_shown(case.name, number, box, before, folder)
         xserver.screenshot(output / f"{case.name}-{number}-box.png")
-        # The buttons' mnemonics in GTK's English labels: _Yes, _No.
-        xserver.key(window, "Return" if not box.yes_no else ("alt+y" if box.answer_yes else "alt+n"))
+        # The mnemonics of the program's own labels: _OK, _Oui, _Non.
+        xserver.key(window, "alt+o" if not box.yes_no or box.answer_yes else "alt+n")
         program.await_closed(window, f"box {number}")
 
     def ended_or_extra_box():
         ended = program.process.poll() is not None
-        extra = program.window_with_role({ROLE_OK, ROLE_YES_NO})
+        extra = program.window_with_role({ROLE_OK, ROLE_YES_NO, ROLE_DIALOG})
         if extra:
             text = xserver.property_bytes(extra[0], "_CARRELUNE_MESSAGE")
-            raise h.Failure(f"{case.name}: unexpected box {text!r}")
+            raise h.Failure(f"{case.name}: unexpected window {extra[1]!r} {text!r}")
         return ended
 
     h.wait_until(ended_or_extra_box, 30, f"{case.name}: the program to end")
-    if program.process.returncode != 0:
-        raise h.Failure(f"{case.name}: exit status {program.process.returncode}")
+    if program.process.returncode != case.status:
+        raise h.Failure(f"{case.name}: exit status {program.process.returncode}, expected {case.status}")
     h.check_run_effect(case.name, before, h.folder_state(folder), case.written)
 
 

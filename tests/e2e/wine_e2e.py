@@ -7,10 +7,13 @@ For every case of desktop_harness.CASES the program runs in a fresh Wine
 prefix of the test's own, with the current folder set to a fresh temporary
 folder (or the one of the case before), on an Xvfb of its own. The test types
 the picture's path into the real open-file dialog, or presses Escape, and
-answers every box from the keyboard. What the program asked of Windows is
-read from Wine's relay trace, limited to GetOpenFileNameA and MessageBoxA:
-every box's owner, text bytes, caption and style, in order, and what each
-call returned. The files must be those the Linux program writes for the same
+answers every box from the keyboard; a case with a command line starts the
+program in another folder, with the picture's Windows path as argument, and
+no dialog may appear. What the program asked of Windows is read from Wine's
+relay trace, limited to GetOpenFileNameW and MessageBoxW: every box's owner,
+text, caption and style, in order, and what each call returned. The texts
+must be the program's Windows-1252 texts, read as Windows-1252, whatever the
+code page: the wide functions show them alike on every Windows. The files must be those the Linux program writes for the same
 picture and answers. Screenshots of the dialog and of each box, and the
 traces, are kept in OUTPUT_FOLDER.
 """
@@ -29,33 +32,37 @@ IDOK = 1
 IDYES = 6
 IDNO = 7
 
-# Wine prints string arguments in C notation: \xNN for bytes outside
-# printable ASCII, and \n \r \t \\ \" for those characters.
-_STRING = r'"((?:[^"\\]|\\.)*)"'
+# Wine prints wide string arguments as L"..." in C notation: \NNNN (four hex
+# digits) for a character outside printable ASCII, and \n \r \t \\ \" for
+# those characters.
+_STRING = r'L"((?:[^"\\]|\\.)*)"'
 MESSAGE_BOX_CALL = re.compile(
-    r"^[0-9a-f]+:Call user32\.MessageBoxA\(([0-9a-f]+),[0-9a-f]+ " + _STRING + r",[0-9a-f]+ " + _STRING +
+    r"^[0-9a-f]+:Call user32\.MessageBoxW\(([0-9a-f]+),[0-9a-f]+ " + _STRING + r",[0-9a-f]+ " + _STRING +
     r",([0-9a-f]+)\)", re.M)
-MESSAGE_BOX_RETURN = re.compile(r"^[0-9a-f]+:Ret  user32\.MessageBoxA\(\) retval=([0-9a-f]+)", re.M)
-DIALOG_CALL = re.compile(r"^[0-9a-f]+:Call comdlg32\.GetOpenFileNameA\(", re.M)
-DIALOG_RETURN = re.compile(r"^[0-9a-f]+:Ret  comdlg32\.GetOpenFileNameA\(\) retval=([0-9a-f]+)", re.M)
+MESSAGE_BOX_RETURN = re.compile(r"^[0-9a-f]+:Ret  user32\.MessageBoxW\(\) retval=([0-9a-f]+)", re.M)
+DIALOG_CALL = re.compile(r"^[0-9a-f]+:Call comdlg32\.GetOpenFileNameW\(", re.M)
+DIALOG_RETURN = re.compile(r"^[0-9a-f]+:Ret  comdlg32\.GetOpenFileNameW\(\) retval=([0-9a-f]+)", re.M)
+# Calls of the narrow forms, which the program must not make.
+NARROW_CALL = re.compile(r"^[0-9a-f]+:Call (user32\.MessageBoxA|comdlg32\.GetOpenFileNameA)\(", re.M)
 
 
 def unescape(text):
-    escapes = {"n": b"\n", "r": b"\r", "t": b"\t", "\\": b"\\", '"': b'"'}
-    out = bytearray()
+    """The characters of a string as Wine's trace prints it."""
+    escapes = {"n": "\n", "r": "\r", "t": "\t", "\\": "\\", '"': '"'}
+    out = []
     i = 0
     while i < len(text):
         if text[i] == "\\":
-            if text[i + 1] == "x":
-                out.append(int(text[i + 2:i + 4], 16))
-                i += 4
-            else:
-                out += escapes[text[i + 1]]
+            if text[i + 1] in escapes:
+                out.append(escapes[text[i + 1]])
                 i += 2
+            else:
+                out.append(chr(int(text[i + 1:i + 5], 16)))
+                i += 5
         else:
-            out += text[i].encode("ascii")
+            out.append(text[i])
             i += 1
-    return bytes(out)
+    return "".join(out)
 
 
 # Where Wine's open-file dialog remembers the folder each program used last.
@@ -72,7 +79,11 @@ class WinePrefix:
         self.processes = processes
         self.xserver = xserver
         self.env = xserver.env()
-        self.env.update(WINEPREFIX=str(folder), WINEARCH="win64", WINEDEBUG="-all", LC_ALL="C", LANG="C",
+        # A UTF-8 locale: Wine passes file names and the command line between
+        # Unix and Windows in the locale's character set, so only a UTF-8
+        # one carries names outside Windows-1252. Its language is English.
+        self.env.update(WINEPREFIX=str(folder), WINEARCH="win64", WINEDEBUG="-all", LC_ALL="C.UTF-8",
+                        LANG="C.UTF-8",
                         # No Mono or Gecko installer prompts while the prefix is
                         # made, and no menu entries for the desktop.
                         WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d",
@@ -92,7 +103,7 @@ class WinePrefix:
     def create(self):
         self.run(["wineboot", "--init"], timeout=180)
         self.run(["wine", "reg", "add", r"HKCU\Software\Wine\Debug", "/v", "RelayInclude", "/t", "REG_SZ",
-                  "/d", "user32.MessageBoxA;comdlg32.GetOpenFileNameA", "/f"], timeout=60)
+                  "/d", "user32.MessageBoxA;user32.MessageBoxW;comdlg32.GetOpenFileNameA;comdlg32.GetOpenFileNameW", "/f"], timeout=60)
         self.run(["wineserver", "--wait"], timeout=60)
 
     def forget_last_folder(self):
@@ -112,12 +123,17 @@ def run_case(case, exe, wine, xserver, folder, output):
     # Wine remembers from the run before.
     wine.forget_last_folder()
     env = dict(wine.env, WINEDEBUG="+relay")
+    # With a command line the program starts elsewhere: the picture's folder
+    # becomes the current one, as the dialog would make it.
+    start = folder if case.arguments is None else folder.parent.parent / f"start-{case.name}"
+    start.mkdir(exist_ok=True)
     with open(trace_path, "wb") as trace_file:
-        program = wine.processes.start(["wine", str(exe)], cwd=folder, env=env, stdin=subprocess.DEVNULL,
-                                       stdout=subprocess.DEVNULL, stderr=trace_file)
+        program = wine.processes.start(["wine", str(exe), *case.command_line(picture, windows_path)], cwd=start,
+                                       env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                       stderr=trace_file)
 
     def trace():
-        return trace_path.read_text(encoding="latin-1")
+        return trace_path.read_text(encoding="utf-8", errors="replace")
 
     def program_window(name):
         return (xserver.visible_windows("--name", name) or [None])[0]
@@ -138,30 +154,31 @@ def run_case(case, exe, wine, xserver, folder, output):
             return value
         return check
 
-    # The open-file dialog.
-    h.wait_until(waiting(lambda: DIALOG_CALL.search(trace())), 60, f"{case.name}: the open-file dialog call")
-    dialog = h.wait_until(waiting(lambda: program_window("^Open$")), 30, f"{case.name}: the dialog window")
-    xserver.screenshot(output / f"{case.name}-0-dialog.png")
-    if case.picture is None:
-        xserver.key(dialog, "Escape")
-    else:
-        xserver.type(dialog, windows_path(picture))
-        xserver.key(dialog, "Return")
-    returned = h.wait_until(waiting(lambda: DIALOG_RETURN.search(trace())), 30,
-                            f"{case.name}: the dialog to return")
-    if int(returned.group(1), 16) != (0 if case.picture is None else 1):
-        raise h.Failure(f"{case.name}: GetOpenFileNameA returned {returned.group(1)}")
+    # The open-file dialog, only without a command line.
+    if case.arguments is None:
+        h.wait_until(waiting(lambda: DIALOG_CALL.search(trace())), 60, f"{case.name}: the open-file dialog call")
+        dialog = h.wait_until(waiting(lambda: program_window("^Open$")), 30, f"{case.name}: the dialog window")
+        xserver.screenshot(output / f"{case.name}-0-dialog.png")
+        if case.picture is None:
+            xserver.key(dialog, "Escape")
+        else:
+            xserver.type(dialog, windows_path(picture))
+            xserver.key(dialog, "Return")
+        returned = h.wait_until(waiting(lambda: DIALOG_RETURN.search(trace())), 30,
+                                f"{case.name}: the dialog to return")
+        if int(returned.group(1), 16) != (0 if case.picture is None else 1):
+            raise h.Failure(f"{case.name}: GetOpenFileNameW returned {returned.group(1)}")
 
     # The boxes, in order.
     for index, box in enumerate(case.boxes):
         number = index + 1
-        h.wait_until(waiting(lambda: len(MESSAGE_BOX_CALL.findall(trace())) >= number), 30,
+        h.wait_until(waiting(lambda: len(MESSAGE_BOX_CALL.findall(trace())) >= number), 60,
                      f"{case.name}: box {number}")
         owner, text, caption, style = MESSAGE_BOX_CALL.findall(trace())[index]
         seen = (int(owner, 16), unescape(text), unescape(caption), int(style, 16))
-        wanted = (0, box.text, h.CAPTION, MB_YESNO if box.yes_no else MB_OK)
+        wanted = (0, box.text.decode("cp1252"), h.CAPTION.decode("cp1252"), MB_YESNO if box.yes_no else MB_OK)
         if seen != wanted:
-            raise h.Failure(f"{case.name}: box {number} is MessageBoxA{seen}, expected MessageBoxA{wanted}")
+            raise h.Failure(f"{case.name}: box {number} is MessageBoxW{seen}, expected MessageBoxW{wanted}")
         h.check_added_while_shown(case.name, number, box, before, folder)
         window = h.wait_until(waiting(lambda: program_window("^Quenholt's Carrelune$")), 30,
                               f"{case.name}: the window of box {number}")
@@ -182,8 +199,15 @@ def run_case(case, exe, wine, xserver, folder, output):
         return program.poll() is not None
 
     h.wait_until(ended_or_extra_box, 30, f"{case.name}: the program to end")
-    if program.returncode != 0:
-        raise h.Failure(f"{case.name}: exit status {program.returncode}")
+    if program.returncode != case.status:
+        raise h.Failure(f"{case.name}: exit status {program.returncode}, expected {case.status}")
+    if case.arguments is not None and DIALOG_CALL.search(trace()):
+        raise h.Failure(f"{case.name}: the open-file dialog was shown although the command line named the picture")
+    narrow = NARROW_CALL.search(trace())
+    if narrow:
+        raise h.Failure(f"{case.name}: the program called {narrow.group(1)}")
+    if start != folder and any(start.iterdir()):
+        raise h.Failure(f"{case.name}: files in the folder the program started in: {sorted(start.iterdir())}")
     h.check_run_effect(case.name, before, h.folder_state(folder), case.written)
 
 
