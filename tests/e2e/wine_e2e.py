@@ -8,8 +8,8 @@ prefix of the test's own, with the current folder set to a fresh temporary
 folder (or the one of the case before), on an Xvfb of its own. The test types
 the picture's path into the real open-file dialog, or presses Escape, and
 answers every box from the keyboard; a case with a command line starts the
-program in another folder, with the picture's Windows path as argument, and
-no dialog may appear. What the program asked of Windows is read from Wine's
+program in another folder, with the picture's path relative to it as
+argument, and no dialog may appear. What the program asked of Windows is read from Wine's
 relay trace, limited to GetOpenFileNameW and MessageBoxW: every box's owner,
 text, caption and style, in order, and what each call returned. The texts
 must be the program's Windows-1252 texts, read as Windows-1252, whatever the
@@ -128,7 +128,10 @@ def run_case(case, exe, wine, xserver, folder, output):
     start = folder if case.arguments is None else folder.parent.parent / f"start-{case.name}"
     start.mkdir(exist_ok=True)
     with open(trace_path, "wb") as trace_file:
-        program = wine.processes.start(["wine", str(exe), *case.command_line(picture, windows_path)], cwd=start,
+        # Relative, so that the program must make it absolute before it
+        # changes folder.
+        arguments = case.command_line(picture, lambda path: os.path.relpath(path, start).replace("/", "\\"))
+        program = wine.processes.start(["wine", str(exe), *arguments], cwd=start,
                                        env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                        stderr=trace_file)
 
