@@ -10,8 +10,9 @@ the picture's path into the real open-file dialog, or presses Escape, and
 answers every box from the keyboard; a case with a command line starts the
 program in another folder, with the picture's path relative to it as
 argument, and no dialog may appear. What the program asked of Windows is read from Wine's
-relay trace, limited to GetOpenFileNameW and MessageBoxW: every box's owner,
-text, caption and style, in order, and what each call returned. The texts
+relay trace, limited to the dialog and box functions: every MessageBoxW's
+owner, text, caption and style, in order, and what each call and
+GetOpenFileNameW returned; their narrow forms must not be called at all. The texts
 must be the program's Windows-1252 texts, read as Windows-1252, whatever the
 code page: the wide functions show them alike on every Windows. The files must be those the Linux program writes for the same
 picture and answers. Screenshots of the dialog and of each box, and the
