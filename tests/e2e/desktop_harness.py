@@ -12,6 +12,7 @@ SKIP_STATUS and says why, so that ctest lists it as skipped; in CI
 """
 
 import os
+import re
 import shutil
 import signal
 import struct
@@ -177,7 +178,16 @@ class XServer:
     def type(self, window, text):
         if window is not None:
             self.focus(window)
-        self.run(["xdotool", "type", "--delay", "15", text], timeout=60)
+        # xdotool types a character missing from the keyboard map by binding
+        # it to a spare key for a moment; a program that reads the key after
+        # the binding is undone sees another character or none. Such
+        # characters go one at a time, slowly.
+        for run in re.findall(r"[\x00-\x7f]+|[^\x00-\x7f]", text):
+            if run.isascii():
+                self.run(["xdotool", "type", "--delay", "15", run], timeout=60)
+            else:
+                self.run(["xdotool", "type", "--delay", "400", run], timeout=60)
+                time.sleep(0.4)
 
     def failure_screenshot(self, folder):
         """What the screen showed when a test failed, if it can be had."""
@@ -371,13 +381,15 @@ class Case:
     written: the files the run creates or replaces. folder: the name of the
     fresh folder, the case's name by default. arguments: the command line
     (PICTURE for the picture's path), None for none: the dialog is shown
-    only without one. status: the exit status. reference: whether the Linux
-    program with its terminal dialogs, given the picture at its prompt,
-    makes the files this case must make; otherwise the case must leave its
-    folder as it found it."""
+    only without one. pick_from_list: in Wine's dialog the test picks the
+    picture, the only file of the folder the dialog opens in, from the list
+    rather than typing its name. status: the exit status. reference: whether
+    the Linux program with its terminal dialogs, given the picture at its
+    prompt, makes the files this case must make; otherwise the case must
+    leave its folder as it found it."""
 
     def __init__(self, name, picture, boxes, written, previous_folder=False, under_wine=True, under_gtk=True,
-                 folder=None, arguments=None, status=0, reference=True):
+                 folder=None, arguments=None, status=0, reference=True, pick_from_list=False):
         self.name = name
         self.under_wine = under_wine
         self.under_gtk = under_gtk
@@ -389,6 +401,7 @@ class Case:
         self.arguments = arguments
         self.status = status
         self.reference = reference
+        self.pick_from_list = pick_from_list
 
     def command_line(self, picture, convert=str):
         """The arguments, with convert(picture) for PICTURE."""
@@ -407,7 +420,10 @@ CASES = [
     # A refused picture: no sheets (the earlier ones stay), no success, the page.
     Case("depth8_over_rgb_no", "gray8", [Box(DEPTH_8)], written={"out.html"}, previous_folder=True),
     # A picture whose name and folder hold characters outside Windows-1252.
-    Case("unicode_names", "unicode", [Box(SUCCESS)], written=OUTPUT_NAMES, folder=UNICODE_FOLDER),
+    # Wine's dialog may drop characters xdotool types outside the keyboard
+    # map; picked from the list, the name comes from the dialog itself.
+    Case("unicode_names", "unicode", [Box(SUCCESS)], written=OUTPUT_NAMES, folder=UNICODE_FOLDER,
+         pick_from_list=True),
     # The picture on the command line: no dialog, then the same boxes and
     # files as after choosing it there. Under Wine the program starts in
     # another folder and the files land beside the picture.

@@ -165,6 +165,9 @@ def run_case(case, exe, wine, xserver, folder, output):
         xserver.screenshot(output / f"{case.name}-0-dialog.png")
         if case.picture is None:
             xserver.key(dialog, "Escape")
+        elif case.pick_from_list:
+            # From the file name field back to the list, its first file, Open.
+            xserver.key(dialog, "shift+Tab", "Home", "Return")
         else:
             xserver.type(dialog, windows_path(picture))
             xserver.key(dialog, "Return")
