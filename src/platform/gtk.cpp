@@ -3,9 +3,10 @@
 //
 // Every window also carries what it is in X properties: WM_WINDOW_ROLE names
 // its kind ("carrelune-open-file", "carrelune-message-ok",
-// "carrelune-message-yes-no") and _CARRELUNE_MESSAGE holds a box's text as
-// the UTF-8 it shows, so that a test, or a screen reader bridge, can tell
-// which box is up and what it says without reading pixels.
+// "carrelune-message-yes-no"), _CARRELUNE_MESSAGE holds a box's text as
+// the UTF-8 it shows and _CARRELUNE_BUTTONS the labels its buttons show,
+// mnemonic marks included, one a line, so that a test, or a screen reader
+// bridge, can tell which box is up and what it says without reading pixels.
 #include "platform/gtk_module.h"
 
 #include <gtk/gtk.h>
@@ -27,15 +28,22 @@ void settle()
         gtk_main_iteration();
 }
 
-void describe_window(GtkWidget* window, const char* role, const std::string& message)
+void set_text_property(GtkWidget* window, const char* name, const std::string& text)
+{
+    gdk_property_change(gtk_widget_get_window(window), gdk_atom_intern_static_string(name),
+                        gdk_atom_intern_static_string("UTF8_STRING"), 8, GDK_PROP_MODE_REPLACE,
+                        reinterpret_cast<const guchar*>(text.data()), static_cast<gint>(text.size()));
+}
+
+void describe_window(GtkWidget* window, const char* role, const std::string& message,
+                     const std::string& button_labels = std::string())
 {
     gtk_window_set_role(GTK_WINDOW(window), role);
     if (message.empty())
         return;
     gtk_widget_realize(window);
-    gdk_property_change(gtk_widget_get_window(window), gdk_atom_intern_static_string("_CARRELUNE_MESSAGE"),
-                        gdk_atom_intern_static_string("UTF8_STRING"), 8, GDK_PROP_MODE_REPLACE,
-                        reinterpret_cast<const guchar*>(message.data()), static_cast<gint>(message.size()));
+    set_text_property(window, "_CARRELUNE_MESSAGE", message);
+    set_text_property(window, "_CARRELUNE_BUTTONS", button_labels);
 }
 
 // A Windows pattern such as "*.bmp" matches without regard to case; GTK 3's
@@ -88,12 +96,18 @@ gint run_message_box(std::string_view caption, std::string_view text, std::initi
     const std::string message = console::to_utf8(text);
     GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE,
                                                "%s", message.c_str());
-    for (const Button& button : buttons)
-        gtk_dialog_add_button(GTK_DIALOG(dialog), button.label, button.response);
+    // The labels as the buttons hold them, read back from the widgets.
+    std::string labels;
+    for (const Button& button : buttons) {
+        GtkWidget* widget = gtk_dialog_add_button(GTK_DIALOG(dialog), button.label, button.response);
+        if (!labels.empty())
+            labels += '\n';
+        labels += gtk_button_get_label(GTK_BUTTON(widget));
+    }
     gtk_window_set_title(GTK_WINDOW(dialog), console::to_utf8(caption).c_str());
     gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), default_response);
-    describe_window(dialog, role, message);
+    describe_window(dialog, role, message, labels);
     const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);
     settle();

@@ -14,8 +14,8 @@ no file chooser may appear. Every box is answered with the mnemonics of the
 program's French buttons (_OK, _Oui, _Non), which GTK's own labels for the
 English locale the test runs in do not have. Each window says
 what it is through X properties that the GTK implementation sets: its role
-(open-file dialog, OK box or Yes/No box) and, for a box, its text; the
-title is the caption. Every box must also be modal and have no parent. The
+(open-file dialog, OK box or Yes/No box) and, for a box, its text and its
+buttons' labels; the title is the caption. Every box must also be modal and have no parent. The
 files must be those the same program writes with its terminal dialogs for
 the same picture and answers, run without a display (which also proves
 that the GTK build falls back to the terminal). Screenshots of the dialog
@@ -79,11 +79,12 @@ class Program:
 
 def check_box(program, window, role, box, number, case):
     xserver = program.xserver
-    seen = (role, xserver.property_bytes(window, "_CARRELUNE_MESSAGE"), xserver.property_bytes(window, "_NET_WM_NAME"))
+    seen = (role, xserver.property_bytes(window, "_CARRELUNE_MESSAGE"), xserver.property_bytes(window, "_NET_WM_NAME"),
+            xserver.property_bytes(window, "_CARRELUNE_BUTTONS"))
     wanted = (ROLE_YES_NO if box.yes_no else ROLE_OK, box.text.decode("cp1252").encode(),
-              h.CAPTION.decode("cp1252").encode())
+              h.CAPTION.decode("cp1252").encode(), b"_Non\n_Oui" if box.yes_no else b"_OK")
     if seen != wanted:
-        raise h.Failure(f"{case.name}: box {number} is (role, text, title) {seen}, expected {wanted}")
+        raise h.Failure(f"{case.name}: box {number} is (role, text, title, buttons) {seen}, expected {wanted}")
     if "not found" not in xserver.property_text(window, "WM_TRANSIENT_FOR"):
         raise h.Failure(f"{case.name}: box {number} has a parent window")
     if "_NET_WM_STATE_MODAL" not in xserver.property_text(window, "_NET_WM_STATE"):
