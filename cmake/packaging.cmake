@@ -19,6 +19,7 @@ if(NOT carrelune_release_heading MATCHES "\\(([0-9]+)-([0-9][0-9])-([0-9][0-9])\
   message(FATAL_ERROR "CHANGELOG.md has no heading '## ${PROJECT_VERSION} (YYYY-MM-DD)' for this version")
 endif()
 set(CARRELUNE_RELEASE_DATE "${CMAKE_MATCH_1}-${CMAKE_MATCH_2}-${CMAKE_MATCH_3}")
+set(carrelune_release_year ${CMAKE_MATCH_1})
 # Seconds since 1970 at midnight UTC of that day (days from the civil date,
 # the usual algorithm with years starting in March), for string(TIMESTAMP)
 # to name its weekday. "1${month} - 100" reads "08" as 8, not as octal.
@@ -62,7 +63,9 @@ if(Python3_Interpreter_FOUND)
   add_dependencies(carrelune carrelune_icons)
   set(carrelune_have_icons ON)
 elseif(WIN32)
-  message(FATAL_ERROR "carrelune.exe carries an icon drawn by packaging/icon/make_icons.py: install Python 3")
+  message(WARNING "python3 not found: carrelune.exe is built without its icon, which "
+                  "packaging/icon/make_icons.py draws (Debian package python3)")
+  set(carrelune_have_icons OFF)
 else()
   message(STATUS "carrelune: python3 not found: the icons are neither drawn nor installed")
   set(carrelune_have_icons OFF)
@@ -79,14 +82,23 @@ if(WIN32)
   endif()
   # No accent, so that the resource script needs no code page.
   set(CARRELUNE_FILE_DESCRIPTION "Carrelune : convertit une image BMP en grille de nonogramme")
+  if(carrelune_have_icons)
+    set(CARRELUNE_ICON_RESOURCE "1 ICON \"${CARRELUNE_ICON_FILE}\"")
+  else()
+    set(CARRELUNE_ICON_RESOURCE "// No icon: python3 was not found to draw it.")
+  endif()
   set(CARRELUNE_MANIFEST_FILE ${carrelune_generated}/carrelune.manifest)
   configure_file(${carrelune_packaging}/windows/carrelune.manifest.in ${CARRELUNE_MANIFEST_FILE} @ONLY)
   configure_file(${carrelune_packaging}/windows/carrelune.rc.in ${carrelune_generated}/carrelune.rc @ONLY)
   target_sources(carrelune PRIVATE ${carrelune_generated}/carrelune.rc)
   if(NOT CMAKE_VERSION VERSION_LESS 3.18)
     # The resources are compiled again when the icon is drawn anew.
+    set(carrelune_resource_inputs ${CARRELUNE_MANIFEST_FILE})
+    if(carrelune_have_icons)
+      list(APPEND carrelune_resource_inputs ${CARRELUNE_ICON_FILE})
+    endif()
     set_source_files_properties(${carrelune_generated}/carrelune.rc TARGET_DIRECTORY carrelune
-      PROPERTIES OBJECT_DEPENDS "${CARRELUNE_ICON_FILE};${CARRELUNE_MANIFEST_FILE}")
+      PROPERTIES OBJECT_DEPENDS "${carrelune_resource_inputs}")
   endif()
   if(MSVC)
     # The manifest comes from the resource script, as with MinGW; the
@@ -125,7 +137,7 @@ function(carrelune_debian_docs)
     "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
     "Upstream-Name: Carrelune\n\n"
     "Files: *\n"
-    "Copyright: the Carrelune authors\n"
+    "Copyright: ${carrelune_release_year} the Carrelune authors\n"
     "License: Expat\n${licence}")
 
   # The lines of this version's entry: "- " items become "  * ", their
@@ -170,8 +182,6 @@ else()
   # The program looks for its GTK module in ../lib/carrelune beside itself,
   # so this path is fixed, not the system's multiarch library folder.
   set(carrelune_module_dir lib/carrelune)
-  set(CARRELUNE_MODULE_INSTALL_PATH ${CMAKE_INSTALL_PREFIX}/${carrelune_module_dir}/carrelune-gtk.so)
-  set(CARRELUNE_DOC_INSTALL_PATH ${CMAKE_INSTALL_FULL_DOCDIR})
   install(TARGETS carrelune RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT carrelune)
   if(TARGET carrelune_gtk)
     install(TARGETS carrelune_gtk LIBRARY DESTINATION ${carrelune_module_dir} COMPONENT carrelune)
