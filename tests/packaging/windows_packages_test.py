@@ -3,7 +3,8 @@
 
 Usage: windows_packages_test.py ZIP INSTALLER LINUX_PROGRAM OUTPUT_FOLDER
 
-The zip must hold exactly the files the README lists. The installer runs
+The zip must hold exactly the files the README's Install table lists, and
+the installer's folder the same and the uninstaller. The installer runs
 silently (/S) in a Wine prefix of the test's own, with its default folder;
 then the installed program must be there with its Start-menu entry and its
 "Open with" entry for .bmp pictures, the default program of .bmp files
@@ -32,10 +33,9 @@ sys.path.insert(0, str(HERE.parent / "e2e"))
 import desktop_harness as h  # noqa: E402
 import wine_e2e  # noqa: E402
 
-# What the zip holds, under its top folder; the README says the same.
-ZIP_FILES = {"carrelune.exe", "README.txt", "LICENSE.txt"}
-# What the installer puts in its folder: the same and its uninstaller.
-INSTALLED_FILES = ZIP_FILES | {"Uninstall.exe"}
+README = HERE.parent.parent / "README.md"
+# What the installer puts in its folder: the zip's files and its uninstaller.
+INSTALLER_OWN_FILES = {"Uninstall.exe"}
 INSTALL_DIR = r"C:\Program Files\Carrelune"
 START_MENU = Path("drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Carrelune")
 OPEN_WITH_COMMAND = r"HKLM\Software\Classes\Applications\carrelune.exe\shell\open\command"
@@ -47,15 +47,25 @@ WINE_OWN_KEYS = re.compile(r"^(Software\\\\Wine\\\\|Software\\\\Microsoft\\\\Win
 KEY_LINE = re.compile(r"^\[(.*)\] \d+", re.M)
 
 
-def check_zip(path):
+def readme_zip_files():
+    """The files the README's Install table says the zip holds: the names
+    in backquotes after "holding exactly" in its row."""
+    for line in README.read_text(encoding="utf-8").splitlines():
+        if line.startswith("|") and ".zip`" in line and "holding exactly" in line:
+            listed = line.split("holding exactly", 1)[1].split("|", 1)[0].split(";", 1)[0]
+            return set(re.findall(r"`([^`]+)`", listed))
+    raise h.Failure("README.md has no Install row for the zip that says what it is 'holding exactly'")
+
+
+def check_zip(path, expected):
     with zipfile.ZipFile(path) as archive:
         names = [info.filename for info in archive.infolist() if not info.is_dir()]
     tops = {name.split("/", 1)[0] for name in names}
     if len(tops) != 1:
         raise h.Failure(f"{path.name}: one top folder expected, found {sorted(tops)}")
     files = {name.split("/", 1)[1] for name in names}
-    if files != ZIP_FILES or len(names) != len(ZIP_FILES):
-        raise h.Failure(f"{path.name} holds {sorted(files)}, the README lists {sorted(ZIP_FILES)}")
+    if files != expected or len(names) != len(expected):
+        raise h.Failure(f"{path.name} holds {sorted(files)}, the README lists {sorted(expected)}")
     print(f"zip: {path.name} holds {', '.join(sorted(files))} under {tops.pop()}/", flush=True)
 
 
@@ -153,7 +163,8 @@ def main():
         if not path.is_file():
             raise h.Skip(f"{path} was not made: build the target package_windows (needs g++-mingw-w64-x86-64, "
                          "and nsis for the installer)")
-    check_zip(zip_path)
+    zip_files = readme_zip_files()
+    check_zip(zip_path, zip_files)
     h.require_tools([("wine", "wine, wine64"), ("wineboot", "wine"), ("wineserver", "wine"),
                      ("Xvfb", "xvfb"), ("xdotool", "xdotool"), ("import", "imagemagick")])
     h.prepare_output(output)
@@ -178,8 +189,9 @@ def main():
             raise h.Failure(f"the installer installed nothing in {INSTALL_DIR} (a 32-bit installer needs wine32 "
                             "from the i386 architecture: dpkg --add-architecture i386, then wine32:i386)")
         installed = {path.name for path in folder.iterdir()}
-        if installed != INSTALLED_FILES:
-            raise h.Failure(f"{INSTALL_DIR} holds {sorted(installed)}, expected {sorted(INSTALLED_FILES)}")
+        if installed != zip_files | INSTALLER_OWN_FILES:
+            raise h.Failure(f"{INSTALL_DIR} holds {sorted(installed)}, expected "
+                            f"{sorted(zip_files | INSTALLER_OWN_FILES)}")
         if not (prefix / START_MENU / "Carrelune.lnk").is_file():
             raise h.Failure(f"no Start-menu entry {START_MENU}/Carrelune.lnk")
         command = query(wine, OPEN_WITH_COMMAND)
