@@ -24,8 +24,9 @@ export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 eval "$(dpkg-buildflags --export=sh)"
 export CXXFLAGS="$CXXFLAGS $CPPFLAGS"
 rm -rf "$build"
+mkdir "$build"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DCARRELUNE_WERROR=ON \
-  -DCARRELUNE_WINDOWS=OFF -DBUILD_TESTING=OFF > "$build.configure.log" || { cat "$build.configure.log"; exit 1; }
+  -DCARRELUNE_WINDOWS=OFF -DBUILD_TESTING=OFF > "$build/configure.log" || { cat "$build/configure.log"; exit 1; }
 cmake --build "$build" -j"$(nproc)" --target carrelune carrelune_gtk carrelune_icons
 (cd "$build" && cpack --config CPackConfig.cmake -G "DEB;TGZ")
 deb=$build/carrelune_${version}_$(dpkg --print-architecture).deb
