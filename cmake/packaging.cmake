@@ -58,7 +58,7 @@ if(Python3_Interpreter_FOUND)
     COMMAND ${Python3_EXECUTABLE} -B ${carrelune_packaging}/icon/make_icons.py
             ${carrelune_packaging}/icon/carrelune-icon.txt ${carrelune_icons}
     DEPENDS ${carrelune_packaging}/icon/make_icons.py ${carrelune_packaging}/icon/carrelune-icon.txt
-    COMMENT "Drawing the icon at ${carrelune_icon_sizes} pixels")
+    COMMENT "Drawing the icon: carrelune.ico, hicolor PNG and SVG")
   add_custom_target(carrelune_icons ALL DEPENDS ${carrelune_icon_outputs})
   add_dependencies(carrelune carrelune_icons)
   set(carrelune_have_icons ON)
