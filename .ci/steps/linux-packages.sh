@@ -5,7 +5,7 @@
 # with and without a picture argument and in its GTK dialogs once (the module
 # found in /usr/lib/carrelune), say its version, and leave nothing behind
 # after dpkg -r. The .tar.gz must hold the same program and run from
-# wherever it is unpacked.
+# wherever it is unpacked, its GTK dialogs included.
 #
 # Installs into the system and removes again: for CI or a machine of your
 # own, as root. Every check runs even when one before it failed; the step
@@ -109,8 +109,10 @@ version_matches() {
   [ "$(dpkg-query -W -f='${Version}' carrelune)" = "$version" ]
 }
 
-gtk_installed() {
-  CARRELUNE_E2E_CASES=mono python3 -B tests/e2e/gtk_e2e.py /usr/bin/carrelune gtk "$build/e2e-output/gtk_e2e_installed"
+# gtk_once PROGRAM NAME: the desktop tests' "mono" case in the GTK dialogs,
+# which the program shows only when it finds its module beside itself.
+gtk_once() {
+  CARRELUNE_E2E_CASES=mono python3 -B tests/e2e/gtk_e2e.py "$1" gtk "$build/e2e-output/$2"
 }
 
 removed_cleanly() {
@@ -134,7 +136,9 @@ removed_cleanly() {
 
 check "lintian" lintian_clean
 check "tar.gz contents" tarball_holds
-check "tar.gz program, picture typed" run_session tarball "$work/unpacked/carrelune-$version-Linux/bin/carrelune"
+unpacked=$work/unpacked/carrelune-$version-Linux/bin/carrelune
+check "tar.gz program, picture typed" run_session tarball "$unpacked"
+check "GTK dialogs of the tar.gz program" gtk_once "$unpacked" gtk_e2e_unpacked
 dpkg -i "$deb"
 installed=yes
 echo "linux-packages: Depends: $(dpkg-query -W -f='${Depends}' carrelune)"
@@ -143,7 +147,7 @@ check "installed program, picture typed" run_session prompt /usr/bin/carrelune
 check "installed program, picture argument" run_session argument /usr/bin/carrelune "$work/mono.bmp"
 check "same sheets each way" same_files "$work/argument" "$work/tarball"
 check "--version" version_matches
-check "GTK dialogs of the installed program" gtk_installed
+check "GTK dialogs of the installed program" gtk_once /usr/bin/carrelune gtk_e2e_installed
 check "dpkg -r removes every file" removed_cleanly
 
 if [ "${#failures[@]}" -ne 0 ]; then
