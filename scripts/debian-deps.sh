@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev)
+# python3 draws the icon at build time and runs the script tests.
+packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev python3)
 if [ "${1:-}" = --all ]; then
   packages+=(libbenchmark-dev)
   for list in .ci/packages.d/*.txt; do
@@ -26,5 +27,17 @@ done
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
 echo "Installing: ${missing[*]}"
+# A package of another architecture (wine32:i386) needs that architecture
+# known to dpkg before the package lists are fetched.
+for package in "${missing[@]}"; do
+  case "$package" in
+    *:*)
+      arch=${package##*:}
+      if [ "$arch" != "$(dpkg --print-architecture)" ] && ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+        "${as_root[@]}" dpkg --add-architecture "$arch"
+      fi
+      ;;
+  esac
+done
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

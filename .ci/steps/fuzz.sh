@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${FUZZ_SECONDS:-60}
-cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCARRELUNE_WERROR=ON -DBUILD_TESTING=OFF
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCARRELUNE_WERROR=ON -DCARRELUNE_FUZZ=ON -DBUILD_TESTING=OFF
 cmake --build build-fuzz -j"$(nproc)" --target carrelune_fuzz_reader carrelune_fuzz_pipeline carrelune_seed_pictures
 root=$(pwd)/build-fuzz
 rm -rf "$root/seeds" "$root/artifacts"

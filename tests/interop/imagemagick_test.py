@@ -7,8 +7,11 @@ the 40-byte header (BMP3) and the 124-byte header (BMP); every one must give
 the same sheets. Then ImageMagick decodes both sheets, and its pixels must
 be those the sheet's bytes say.
 
-Usage: imagemagick_test.py PROGRAM. Exits 77 (skipped) when ImageMagick or
-the program is missing, unless CI=true, where that is a failure.
+Usage: imagemagick_test.py PROGRAM. ImageMagick is `magick` (version 7) or
+`convert` (version 6), whichever says it is ImageMagick when asked for its
+version: other programs are named `convert` too (Windows' disk tool,
+GraphicsMagick's compatibility link). Exits 77 (skipped) when ImageMagick
+or the program is missing, unless CI=true, where that is a failure.
 """
 import os
 import shutil
@@ -35,8 +38,33 @@ def skip(reason):
     sys.exit(1 if os.environ.get("CI") == "true" else SKIP)
 
 
+IMAGEMAGICK = []
+
+
+def find_imagemagick():
+    """The command that runs ImageMagick's converter, or a reason why there
+    is none: each candidate must name ImageMagick in its -version output."""
+    seen = []
+    for command in ("magick", "convert"):
+        path = shutil.which(command)
+        if path is None:
+            continue
+        try:
+            result = subprocess.run([path, "-version"], capture_output=True, timeout=30)
+            said = (result.stdout + result.stderr).decode(errors="replace")
+        except (OSError, subprocess.SubprocessError) as error:
+            said = str(error)
+        if "ImageMagick" in said.split("\n", 1)[0]:
+            return [path], None
+        first = said.strip().splitlines()[0] if said.strip() else "nothing"
+        seen.append(f"{path} is not ImageMagick (its -version says {first!r})")
+    if not seen:
+        return None, "ImageMagick not found: neither magick nor convert (Debian package imagemagick)"
+    return None, "; ".join(seen) + " (Debian package imagemagick)"
+
+
 def convert(*args):
-    subprocess.run(["convert", *map(str, args)], check=True, timeout=60)
+    subprocess.run([*IMAGEMAGICK, *map(str, args)], check=True, timeout=60)
 
 
 def sheet_pixels(bmp):
@@ -54,7 +82,7 @@ def sheet_pixels(bmp):
 
 def imagemagick_pixels(path):
     """ImageMagick's reading of path, as rows of 0 (black) and 1 (white)."""
-    text = subprocess.run(["convert", str(path), "-compress", "none", "pgm:-"], check=True, timeout=60,
+    text = subprocess.run([*IMAGEMAGICK, str(path), "-compress", "none", "pgm:-"], check=True, timeout=60,
                           capture_output=True).stdout.split()
     assert text[0] == b"P2", text[:4]
     width, height, maximum = int(text[1]), int(text[2]), int(text[3])
@@ -82,8 +110,10 @@ def main():
     program = Path(sys.argv[1]).resolve()
     if not program.exists():
         skip(f"{program} was not built")
-    if shutil.which("convert") is None:
-        skip("ImageMagick's convert not found (Debian package imagemagick)")
+    command, reason = find_imagemagick()
+    if command is None:
+        skip(reason)
+    IMAGEMAGICK[:] = command
 
     with tempfile.TemporaryDirectory(prefix="carrelune-interop-") as work:
         work = Path(work)

@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# The Linux packages, built as a packager would (Debian's build flags, a
+# Release build installed under /usr) in build-deb: the .deb must be clean
+# under lintian, install with dpkg -i, run from /usr/bin in the terminal
+# with and without a picture argument and in its GTK dialogs once (the module
+# found in /usr/lib/carrelune), say its version, and leave nothing behind
+# after dpkg -r. The .tar.gz must hold the same program and run from
+# wherever it is unpacked, its GTK dialogs included.
+#
+# Installs into the system and removes again: for CI or a machine of your
+# own, as root. Every check runs even when one before it failed; the step
+# fails at the end if any did.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$(pwd)
+build=$root/build-deb
+version=$(sed -n 's/^project(carrelune VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+[ -n "$version" ] || { echo "linux-packages: no version in CMakeLists.txt" >&2; exit 1; }
+[ "$(id -u)" -eq 0 ] || { echo "linux-packages: dpkg -i needs root" >&2; exit 1; }
+
+# Debian's hardening flags, as dpkg-buildpackage would set them; CMake reads
+# CXXFLAGS and LDFLAGS from the environment, not CPPFLAGS.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+eval "$(dpkg-buildflags --export=sh)"
+export CXXFLAGS="$CXXFLAGS $CPPFLAGS"
+rm -rf "$build"
+mkdir "$build"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DCARRELUNE_WERROR=ON \
+  -DCARRELUNE_WINDOWS=OFF -DBUILD_TESTING=OFF > "$build/configure.log" || { cat "$build/configure.log"; exit 1; }
+cmake --build "$build" -j"$(nproc)" --target carrelune carrelune_gtk carrelune_icons
+(cd "$build" && cpack --config CPackConfig.cmake -G "DEB;TGZ")
+deb=$build/carrelune_${version}_$(dpkg --print-architecture).deb
+tarball=$build/carrelune-$version-Linux.tar.gz
+
+work=$(mktemp -d)
+installed=no
+cleanup() {
+  [ "$installed" = yes ] && dpkg -r carrelune > /dev/null 2>&1
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=()
+check() {
+  local name=$1
+  shift
+  if "$@"; then
+    echo "linux-packages: $name: ok"
+  else
+    echo "linux-packages: $name: FAILED" >&2
+    failures+=("$name")
+  fi
+}
+
+# A picture with black in the majority (no question), from the desktop tests.
+python3 -B -c "import sys; sys.path.insert(0, 'tests/e2e'); import desktop_harness as h
+open(sys.argv[1], 'wb').write(h.mono_bmp(h.MONO_PICTURE))" "$work/mono.bmp"
+success="Fichiers créés avec succès ! :)"
+
+# run_session NAME PROGRAM [ARGUMENT]: one terminal run in a fresh folder,
+# the picture typed at the prompt when no argument is given, Enter for
+# every box; the three files and the success box must be there.
+run_session() {
+  local name=$1 program=$2 folder=$work/$1
+  shift 2
+  mkdir "$folder"
+  local input='\n\n\n'
+  [ $# -eq 0 ] && input="$work/mono.bmp\n$input"
+  local status=0
+  (cd "$folder" && printf '%b' "$input" | env -u DISPLAY -u WAYLAND_DISPLAY "$program" "$@" > "$work/$name.txt" 2>&1) ||
+    status=$?
+  local files
+  files=$(cd "$folder" && ls | tr '\n' ' ')
+  if [ "$status" -ne 0 ] || [ "$files" != "out.bmp out.html solution.bmp " ] || ! grep -qF "$success" "$work/$name.txt"; then
+    echo "$name: status $status, files '$files'; it printed:" >&2
+    cat "$work/$name.txt" >&2
+    return 1
+  fi
+}
+
+same_files() {
+  local folder
+  for folder in "$@"; do
+    cmp -s "$work/prompt/out.bmp" "$folder/out.bmp" && cmp -s "$work/prompt/solution.bmp" "$folder/solution.bmp" ||
+      { echo "$folder: other sheets than the run with the prompt" >&2; return 1; }
+  done
+}
+
+lintian_clean() {
+  # Errors and warnings fail; the informational tags are explained in the README.
+  lintian --fail-on error,warning --info "$deb"
+}
+
+tarball_holds() {
+  local listing
+  listing=$(tar tzf "$tarball")
+  local path
+  for path in bin/carrelune lib/carrelune/carrelune-gtk.so share/applications/carrelune.desktop \
+    share/man/man1/carrelune.1.gz share/doc/carrelune/README.md share/doc/carrelune/LICENSE \
+    share/icons/hicolor/256x256/apps/carrelune.png share/icons/hicolor/scalable/apps/carrelune.svg; do
+    grep -qx "carrelune-$version-Linux/$path" <<< "$listing" || { echo "$tarball lacks $path" >&2; return 1; }
+  done
+  mkdir "$work/unpacked" && tar xzf "$tarball" -C "$work/unpacked"
+}
+
+version_matches() {
+  local said
+  said=$(/usr/bin/carrelune --version) || return 1
+  [ "$said" = "carrelune $version" ] || { echo "--version says '$said', expected 'carrelune $version'" >&2; return 1; }
+  [ "$(dpkg-query -W -f='${Version}' carrelune)" = "$version" ]
+}
+
+# gtk_once PROGRAM NAME: the desktop tests' "mono" case in the GTK dialogs,
+# which the program shows only when it finds its module beside itself.
+gtk_once() {
+  CARRELUNE_E2E_CASES=mono python3 -B tests/e2e/gtk_e2e.py "$1" gtk "$build/e2e-output/$2"
+}
+
+removed_cleanly() {
+  dpkg -L carrelune > "$work/installed-files.txt"
+  dpkg -r carrelune > /dev/null
+  installed=no
+  local path left=0
+  while read -r path; do
+    # Folders such as /usr/share/man are shared with other packages.
+    if [ -f "$path" ] || [ -L "$path" ]; then
+      echo "left after dpkg -r: $path" >&2
+      left=1
+    fi
+  done < "$work/installed-files.txt"
+  for path in /usr/lib/carrelune /usr/share/doc/carrelune; do
+    [ -e "$path" ] && { echo "left after dpkg -r: $path" >&2; left=1; }
+  done
+  [ "$(dpkg-query -W -f='${Status}' carrelune 2>/dev/null || true)" != "install ok installed" ] || left=1
+  return "$left"
+}
+
+check "lintian" lintian_clean
+check "tar.gz contents" tarball_holds
+unpacked=$work/unpacked/carrelune-$version-Linux/bin/carrelune
+check "tar.gz program, picture typed" run_session tarball "$unpacked"
+check "GTK dialogs of the tar.gz program" gtk_once "$unpacked" gtk_e2e_unpacked
+dpkg -i "$deb"
+installed=yes
+echo "linux-packages: Depends: $(dpkg-query -W -f='${Depends}' carrelune)"
+echo "linux-packages: Recommends: $(dpkg-query -W -f='${Recommends}' carrelune)"
+check "installed program, picture typed" run_session prompt /usr/bin/carrelune
+check "installed program, picture argument" run_session argument /usr/bin/carrelune "$work/mono.bmp"
+check "same sheets each way" same_files "$work/argument" "$work/tarball"
+check "--version" version_matches
+check "GTK dialogs of the installed program" gtk_once /usr/bin/carrelune gtk_e2e_installed
+check "dpkg -r removes every file" removed_cleanly
+
+if [ "${#failures[@]}" -ne 0 ]; then
+  echo "linux-packages: failed: $(printf '%s; ' "${failures[@]}")" >&2
+  exit 1
+fi
+echo "linux-packages: $deb and $tarball: all checks passed"
