@@ -135,7 +135,8 @@ def run_with_argument(wine, xserver, exe, case, picture, start_folder, output):
         h.wait_until(box_called, 60, f"box {number} of the installed program")
         owner, text, caption, style = wine_e2e.MESSAGE_BOX_CALL.findall(trace())[index]
         seen = (int(owner, 16), wine_e2e.unescape(text), wine_e2e.unescape(caption), int(style, 16))
-        wanted = (0, box.text, h.CAPTION, wine_e2e.MB_YESNO if box.yes_no else wine_e2e.MB_OK)
+        wanted = (0, box.text.decode("cp1252"), h.CAPTION.decode("cp1252"),
+                  wine_e2e.MB_YESNO if box.yes_no else wine_e2e.MB_OK)
         if seen != wanted:
             raise h.Failure(f"box {number} is {seen}, expected {wanted}")
         window = h.wait_until(lambda: (xserver.visible_windows("--name", "^Quenholt's Carrelune$") or [None])[0],
