@@ -167,9 +167,12 @@ TEST_F(FileReplaceTest, TheProgramFlushesEveryNewFileBeforeItReplacesTheOldOne)
     for (const char* name : {"solution.bmp", "out.bmp", "out.html"})
         fixture::write_file(name, Bytes{'o', 'l', 'd'});
     std::ofstream(folder_.path() / "answers.txt") << picture << "\n\n";
+    // LeakSanitizer cannot work under ptrace: in a sanitizer build the traced
+    // program is checked for leaks by the other runs of it, not this one.
     const std::string command =
         "cd '" + folder_.path().string() +
-        "' && env -u DISPLAY -u WAYLAND_DISPLAY strace -qq -o trace.txt "
+        "' && ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+        "env -u DISPLAY -u WAYLAND_DISPLAY strace -qq -o trace.txt "
         "-e trace=open,openat,creat,write,writev,pwrite64,fsync,fdatasync,close,rename,renameat,renameat2,"
         "link,linkat,unlink,unlinkat '" CARRELUNE_EXE "' < answers.txt > printed.txt";
     ASSERT_EQ(std::system(command.c_str()), 0);
