@@ -189,8 +189,13 @@ void pipeline(benchmark::State& state, Subject* subject, bool flush)
     flushing = flush;
     flush_calls = 0;
     run_program(*subject);
+#if defined(__linux__)
     if (!check(state, flush_calls == flushes_per_run, "the run's calls to fsync were not seen"))
         return;
+#else
+    if (!check(state, flush, "flushing can only be turned off on Linux"))
+        return;
+#endif
     std::size_t solution_size = 0;
     std::size_t puzzle_size = 0;
     const bool sheets_ok = file_checksum("solution.bmp", solution_size) == expected.solution_file &&
