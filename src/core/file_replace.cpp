@@ -58,6 +58,7 @@ std::filesystem::path name_beside(const std::filesystem::path& target)
 struct Slot {
     std::filesystem::path temporary;   // the new file, while it is not at its target
     std::filesystem::path kept;        // a second name of the earlier target, while it may be put back
+    bool moved_aside = false;          // kept is the earlier file's only name: its own is empty
     bool placed = false;               // the new file is at its target
 };
 
@@ -108,6 +109,10 @@ bool keep_earlier(const std::filesystem::path& target, Slot& slot)
     case sys::Kind::folder:
         // Never moved aside, and a file cannot take its place anyway.
         return false;
+    case sys::Kind::locked:
+        // Refused before a second name is made: a second name of a file
+        // held open without delete sharing could not be removed again.
+        return false;
     case sys::Kind::other:
         break;
     }
@@ -140,6 +145,7 @@ bool keep_earlier(const std::filesystem::path& target, Slot& slot)
         return false;
     }
     slot.kept = name;
+    slot.moved_aside = true;
     return true;
 }
 
@@ -170,12 +176,20 @@ void undo(std::span<const NewFile> files, std::vector<Slot>& slots)
 {
     for (std::size_t i = files.size(); i-- > 0;) {
         Slot& slot = slots[i];
-        if (!slot.kept.empty()) {
-            // Over the new file, or into the empty name if it was moved aside.
-            if (sys::move_over(slot.kept, files[i].name))
+        if (slot.placed || slot.moved_aside) {
+            // The earlier file goes back over the new one, or into its own
+            // empty name; without one there was no earlier file.
+            if (!slot.kept.empty()) {
+                if (sys::move_over(slot.kept, files[i].name))
+                    slot.kept.clear();
+            } else {
+                sys::remove_file(files[i].name);
+            }
+        } else if (!slot.kept.empty()) {
+            // Still in place under its own name (a move over it was refused,
+            // as for a read-only file on Windows): only the second name goes.
+            if (sys::remove_file(slot.kept))
                 slot.kept.clear();
-        } else if (slot.placed) {
-            sys::remove_file(files[i].name);   // there was no earlier file
         }
         if (!slot.temporary.empty())
             sys::remove_file(slot.temporary);

@@ -24,7 +24,12 @@ Outcome create_new_file(const std::filesystem::path& path, std::FILE*& stream);
 // device. True once the system says the bytes are stored.
 bool flush_to_device(std::FILE* stream);
 
-enum class Kind { nothing, folder, other };
+enum class Kind {
+    nothing,
+    folder,
+    locked,   // cannot be moved over or removed now (Windows: read-only, or open without delete sharing)
+    other,
+};
 
 // What is at path, without following a link there.
 Kind kind_of(const std::filesystem::path& path);

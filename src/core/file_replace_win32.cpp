@@ -71,7 +71,20 @@ Kind kind_of(const std::filesystem::path& path)
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Kind::nothing : Kind::other;
     }
     // A link to a folder counts as a folder: a file cannot be moved over it.
-    return attributes & FILE_ATTRIBUTE_DIRECTORY ? Kind::folder : Kind::other;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return Kind::folder;
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        return Kind::locked;
+    // A program that holds the file open without sharing deletion (a viewer,
+    // a printing dialog) keeps every name of it in place until it closes it.
+    const HANDLE handle = ::CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ? Kind::locked : Kind::other;
+    }
+    ::CloseHandle(handle);
+    return Kind::other;
 }
 
 Outcome hard_link(const std::filesystem::path& target, const std::filesystem::path& link_name)
