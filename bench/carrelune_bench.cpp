@@ -21,6 +21,8 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #endif
 
 #include "bmp/bmp_reader.h"
@@ -149,12 +151,51 @@ void run_program(const Subject& subject)
     run();
 }
 
+// --- flushing to the device ------------------------------------------
+
+// What durability costs: the whole run with every fsync passed on to the
+// system, and with each answered at once. This program's own fsync stands in
+// for the C library's (the linker prefers a definition in the executable to
+// one in a shared library, for the calls of the program's code), so the
+// file-replacement code runs unchanged either way. Each run's calls are
+// counted before timing, so that a build where the stand-in is not used
+// fails instead of timing the same thing twice.
+bool flushing = true;
+long flush_calls = 0;
+
+// A run flushes each of its three new files and, after the moves, the folder
+// twice: once after the sheets, once after the page.
+constexpr long flushes_per_run = 5;
+
+} // namespace
+
+#if defined(__linux__)
+extern "C" int fsync(int fd)
+{
+    ++flush_calls;
+    if (!flushing)
+        return 0;
+    return static_cast<int>(syscall(SYS_fsync, fd));
+}
+#endif
+
+namespace {
+
 // --- the whole program -------------------------------------------------
 
-void pipeline(benchmark::State& state, Subject* subject)
+void pipeline(benchmark::State& state, Subject* subject, bool flush)
 {
     const Expected& expected = expected_of(*subject);
+    flushing = flush;
+    flush_calls = 0;
     run_program(*subject);
+#if defined(__linux__)
+    if (!check(state, flush_calls == flushes_per_run, "the run's calls to fsync were not seen"))
+        return;
+#else
+    if (!check(state, flush, "flushing can only be turned off on Linux"))
+        return;
+#endif
     std::size_t solution_size = 0;
     std::size_t puzzle_size = 0;
     const bool sheets_ok = file_checksum("solution.bmp", solution_size) == expected.solution_file &&
@@ -174,6 +215,7 @@ void pipeline(benchmark::State& state, Subject* subject)
         run_program(*subject);
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
     }
+    flushing = true;
     const double per_run = state.iterations() > 0 ? seconds / static_cast<double>(state.iterations()) : 0;
     if (subject->floor_seconds > 0)
         state.counters["ratio_to_floor"] = per_run / subject->floor_seconds;
@@ -409,7 +451,10 @@ void register_all()
         benchmark::RegisterBenchmark(("fresh_floor/" + name).c_str(), floor, s, true)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("pipeline/" + name).c_str(), pipeline, s)
+        benchmark::RegisterBenchmark(("pipeline_without_flush/" + name).c_str(), pipeline, s, false)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("pipeline/" + name).c_str(), pipeline, s, true)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("stage_read/" + name).c_str(), reading, s)

@@ -176,24 +176,55 @@ TEST_F(ReaderTest, TakesTheDarkIndexFromTheColourTable)
     }
 }
 
-TEST_F(ReaderTest, ColourTableEntriesAreJudgedLikePixels)
+// Two table entries on different sides of the light rule are each judged by
+// it; on the same side, the darker by 299 R + 587 G + 114 B gives the filled
+// cells, index 0 on a tie.
+TEST_F(ReaderTest, TheColourTableDecidesWhichIndexIsFilled)
 {
-    // Entry 0 light grey, entry 1 dark grey: index 1 is the filled one.
-    Bytes bytes = fixture::mono_bmp({"X.", ".."});
-    const std::uint8_t light[4] = {200, 200, 200, 0}, dark[4] = {10, 128, 250, 0};
-    std::copy(light, light + 4, bytes.begin() + 54);
-    std::copy(dark, dark + 4, bytes.begin() + 58);
-    // The fixture stored index 0 for 'X' (black first); with this table
-    // index 0 is light, so the cells come out swapped.
-    EXPECT_EQ(load(bytes), "");
-    EXPECT_EQ(cells_of(nonogram_), (Picture{".X", "XX"}));
-
-    // Both entries dark: every cell is filled.
-    SetUp();
-    nonogram_ = Nonogram{};
-    std::copy(dark, dark + 4, bytes.begin() + 54);
-    EXPECT_EQ(load(bytes), "");
-    EXPECT_EQ(cells_of(nonogram_), (Picture{"XX", "XX"}));
+    struct Case {
+        const char* name;
+        fixture::Rgb entry0, entry1;
+        bool index0_filled;
+        std::uint32_t info_size = 40;
+    };
+    const fixture::Rgb black{0, 0, 0}, white{255, 255, 255}, yellow{255, 255, 0}, light_grey{200, 200, 200},
+        dark{250, 128, 10}, red{255, 0, 0}, blue{0, 0, 255}, grey{90, 90, 90};
+    const Case cases[] = {
+        {"black, white", black, white, true},
+        {"white, black", white, black, false},
+        {"black, yellow: both dark by the light rule", black, yellow, true},
+        {"yellow, black", yellow, black, false},
+        {"white, light grey: both light", white, light_grey, false},
+        {"light grey, white", light_grey, white, true},
+        {"light grey, a dark colour with one channel above 128", light_grey, dark, false},
+        {"red, blue: equal sums, blue darker to the eye", red, blue, false},
+        {"two equal dark entries", grey, grey, true},
+        {"two equal light entries", white, white, true},
+        {"core header: white, light grey", white, light_grey, false, 12},
+        {"core header: yellow, black", yellow, black, false, 12},
+    };
+    // Half the cells filled: neither the picture nor its inverse brings the
+    // question.
+    const Picture picture = {"XX..", "X.X."};
+    const Picture inverse = {"..XX", ".X.X"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        nonogram_ = Nonogram{};
+        fixture::MonoOptions options;
+        options.info_size = c.info_size;
+        // The fixture stores index 0 for 'X'.
+        Bytes bytes = fixture::mono_bmp(picture, options);
+        const std::size_t table = 14 + c.info_size;
+        const std::size_t entry_size = c.info_size == 12 ? 3 : 4;
+        for (const auto& [index, colour] : {std::pair{0u, c.entry0}, std::pair{1u, c.entry1}}) {
+            bytes.at(table + index * entry_size) = colour.blue;
+            bytes.at(table + index * entry_size + 1) = colour.green;
+            bytes.at(table + index * entry_size + 2) = colour.red;
+        }
+        EXPECT_EQ(load(bytes), "");
+        EXPECT_EQ(cells_of(nonogram_), c.index0_filled ? picture : inverse);
+    }
 }
 
 TEST_F(ReaderTest, AOneEntryTableFallsBackToTheUsualColours)

@@ -141,7 +141,9 @@ std::uint32_t le32(const Bytes& bytes, std::size_t offset)
 // and a positive height (all the suite's readable files): rows bottom-up at
 // bfOffBits; 24 bits: a pixel is empty when all three channels exceed 128;
 // 1 bit: a palette index is empty when its table entry is, when both entries
-// are there, and index 1 is empty otherwise.
+// are there and only one is light; of two light or two dark entries the one
+// of lower 299 R + 587 G + 114 B is filled (index 0 on a tie); index 1 is
+// empty without a full table.
 Picture decode(const Bytes& bytes)
 {
     const std::size_t offset = le32(bytes, 10);
@@ -153,9 +155,17 @@ Picture decode(const Bytes& bytes)
     Picture rows(height, std::string(width, '?'));
     const std::size_t row_length = depth == 24 ? (width * 3 + 3) / 4 * 4 : (width + 31) / 32 * 4;
     bool index_empty[2] = {false, true};
-    if (depth == 1 && header_end + 8 <= offset)
-        for (std::size_t i = 0; i < 2; ++i)
-            index_empty[i] = light(&bytes.at(header_end + 4 * i));
+    if (depth == 1 && header_end + 8 <= offset) {
+        const std::uint8_t* entries[2] = {&bytes.at(header_end), &bytes.at(header_end + 4)};
+        if (light(entries[0]) != light(entries[1])) {
+            for (std::size_t i = 0; i < 2; ++i)
+                index_empty[i] = light(entries[i]);
+        } else {
+            const auto luma = [](const std::uint8_t* bgr) { return 299 * bgr[2] + 587 * bgr[1] + 114 * bgr[0]; };
+            index_empty[0] = luma(entries[1]) < luma(entries[0]);
+            index_empty[1] = !index_empty[0];
+        }
+    }
     for (std::size_t r = 0; r < height; ++r) {
         const std::size_t row = offset + r * row_length;
         std::string& cells = rows[height - 1 - r];
@@ -241,10 +251,11 @@ TEST_F(BmpSuiteTest, EveryFileIsReadOrRefusedWithItsMessage)
     for (const char* same :
          {"g/rgb24pal.bmp", "q/rgb24largepal.bmp", "q/rgb24prof.bmp", "q/rgb24prof2.bmp", "q/rgb24lprof.bmp"})
         EXPECT_EQ(read_cells[same], rgb24) << same;
-    // Both entries of pal1bg's table are dark by the light rule, and pal1p1's
-    // only pixel value is index 0: every cell filled.
+    // Both entries of pal1bg's table (blue, green) are dark by the light
+    // rule: the darker, blue, gives the filled cells, and the drawing is
+    // pal1's. pal1p1's only pixel value is index 0: every cell filled.
+    EXPECT_EQ(read_cells["g/pal1bg.bmp"], pal1);
     const Picture all_filled(64, std::string(127, 'X'));
-    EXPECT_EQ(read_cells["g/pal1bg.bmp"], all_filled);
     EXPECT_EQ(read_cells["q/pal1p1.bmp"], all_filled);
     // The pictures are not trivially uniform, so the comparisons above mean something.
     EXPECT_NE(pal1, all_filled);

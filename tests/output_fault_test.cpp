@@ -1,12 +1,18 @@
-// Failing disks and folders around the output files: a read-only folder, a
-// file-size limit reached in the middle of a sheet, a disk that reports it is
-// full. Each run happens in a child process that carries the fault, so the
-// limit or the dropped privileges end with it. The earlier run's files must
-// come out byte for byte as they were, and no temporary file may stay.
+// Whatever stands in the way of the output files: a read-only folder, a
+// file-size limit reached in the middle of a sheet, a disk that fills up
+// between the two sheets, folders and links at the names, another user's
+// files. Each run happens in a child process that carries the fault, so the
+// limit or the dropped privileges end with it. Afterwards both earlier
+// sheets must be byte for byte as they were, or both be the new ones;
+// nothing a planted link points to may change; and no temporary file may
+// stay behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,22 +29,36 @@ using scripted::Style;
 
 namespace {
 
+namespace fs = std::filesystem;
+
 using Boxes = std::vector<std::pair<Style, std::string>>;
 
-enum class Fault {
-    read_only_folder,   // as root the child becomes an unprivileged user, whom permission bits stop
-    file_size_limit,    // RLIMIT_FSIZE with SIGXFSZ ignored: writes past the limit fail with EFBIG
-    solution_disk_full, // solution.bmp's temporary name leads to /dev/full: writes fail with ENOSPC
-    puzzle_disk_full,   // the same for out.bmp's
+// What a name holds after the run.
+enum class Left {
+    earlier,   // the earlier run's file, byte for byte
+    fresh,     // the file of this run
+    planted,   // the link or folder the case put there, unchanged
+};
+
+// A link or folder a case puts in the way. A link points into outside/,
+// where its victim holds bytes that must not change; a folder holds one
+// file that must stay.
+struct Planted {
+    const char* name;
+    bool is_link;
 };
 
 struct Case {
     const char* name;
-    Fault fault;
-    rlim_t size_limit;
+    std::vector<Planted> planted;
+    bool as_other_user = false;   // as root, the child runs as nobody, the earlier files staying root's
+    bool read_only = false;       // the folder is 0555 while the child runs
+    rlim_t size_limit = 0;        // RLIMIT_FSIZE in the child, SIGXFSZ ignored: writes past it fail with EFBIG
     std::vector<std::string> messages;
-    bool solution_replaced, puzzle_replaced, page_replaced;
+    Left solution, puzzle, page;
 };
+
+constexpr uid_t nobody = 65534;
 
 std::string cannot_write(const char* name)
 {
@@ -81,10 +101,43 @@ Boxes receive_boxes(int fd)
     return boxes;
 }
 
+// An earlier run's files, from another picture, and what the run under test
+// writes when nothing goes wrong.
+struct Outputs {
+    Bytes solution, puzzle, page;
+};
+
+Outputs outputs_of(const fixture::Picture& picture)
+{
+    fixture::ScratchFolder elsewhere;
+    fixture::write_file("p.bmp", fixture::mono_bmp(picture));
+    scripted::reset();
+    scripted::queue_file((elsewhere.path() / "p.bmp").string());
+    run();
+    scripted::reset();
+    return {fixture::read_file("solution.bmp"), fixture::read_file("out.bmp"), fixture::read_file("out.html")};
+}
+
+Bytes victim_bytes(const std::string& name)
+{
+    return Bytes(name.begin(), name.end());
+}
+
 class OutputFaultTest : public ProgramTest {
 protected:
-    // Runs the program on picture in a child process with the fault in
-    // place; returns the boxes it showed.
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        // Sheets of about 30 KB: far beyond the 4 KB limit below, and several
+        // times the standard streams' buffer, so the failure comes mid-sheet.
+        picture_ = random_picture(40, 40, 3, 60);
+        earlier_ = outputs_of(random_picture(7, 6, 1, 70));
+        fresh_ = outputs_of(picture_);
+        ASSERT_GT(fresh_.solution.size(), 16 * 1024u);
+    }
+
+    // Runs the program in the current folder on picture in a child process
+    // with the case's fault in place; returns the boxes it showed.
     Boxes run_with(const Case& c, const std::string& picture)
     {
         int pipe_ends[2];
@@ -95,14 +148,16 @@ protected:
         const pid_t child = fork();
         if (child == 0) {
             close(pipe_ends[0]);
-            if (c.fault == Fault::file_size_limit) {
+            if (c.size_limit != 0) {
                 std::signal(SIGXFSZ, SIG_IGN);
                 const rlimit limit{c.size_limit, c.size_limit};
                 if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
                     _exit(4);
             }
-            if (c.fault == Fault::read_only_folder && geteuid() == 0) {
-                const uid_t nobody = 65534;
+            // Permission bits do not stop root: the child becomes a user
+            // they stop, and whose hard links to root's files the system
+            // refuses where it protects hard links.
+            if ((c.read_only || c.as_other_user) && geteuid() == 0) {
                 if (setgroups(0, nullptr) != 0 || setresgid(nobody, nobody, nobody) != 0 ||
                     setresuid(nobody, nobody, nobody) != 0)
                     _exit(5);
@@ -123,82 +178,160 @@ protected:
         return boxes;
     }
 
-    std::vector<std::string> leftovers() const
+    // The earlier run's files and the case's obstacles in the current
+    // folder, then the run, then every check. Returns nothing; failures are
+    // reported under the case's name.
+    void check_case(const Case& c)
     {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
-            if (entry.path().extension() == ".tmp")
-                names.push_back(entry.path().filename().string());
-        return names;
-    }
-};
-
-// An earlier run's files, from another picture, and what the run under test
-// writes when nothing goes wrong.
-struct Outputs {
-    Bytes solution, puzzle, page;
-};
-
-Outputs outputs_of(const fixture::Picture& picture)
-{
-    fixture::ScratchFolder elsewhere;
-    fixture::write_file("p.bmp", fixture::mono_bmp(picture));
-    scripted::reset();
-    scripted::queue_file((elsewhere.path() / "p.bmp").string());
-    run();
-    scripted::reset();
-    return {fixture::read_file("solution.bmp"), fixture::read_file("out.bmp"), fixture::read_file("out.html")};
-}
-
-} // namespace
-
-TEST_F(OutputFaultTest, AFailedWriteNamesTheFileAndLosesNothing)
-{
-    // Sheets of about 30 KB: far beyond the 4 KB limit below, and several
-    // times the standard streams' buffer, so the failure comes mid-sheet.
-    const fixture::Picture picture = random_picture(40, 40, 3, 60);
-    const Outputs earlier = outputs_of(random_picture(7, 6, 1, 70));
-    const Outputs fresh = outputs_of(picture);
-    ASSERT_GT(fresh.solution.size(), 16 * 1024u);
-
-    const Case cases[] = {
-        {"read-only folder", Fault::read_only_folder, 0, {cannot_write("solution.bmp"), cannot_write("out.html")},
-         false, false, false},
-        {"file size limit inside solution.bmp", Fault::file_size_limit, 4096, {cannot_write("solution.bmp")}, false,
-         false, true},
-        {"file size limit below the page's 104 bytes", Fault::file_size_limit, 64,
-         {cannot_write("solution.bmp"), cannot_write("out.html")}, false, false, false},
-        {"disk full while writing solution.bmp", Fault::solution_disk_full, 0, {cannot_write("solution.bmp")}, false,
-         false, true},
-        {"disk full while writing out.bmp", Fault::puzzle_disk_full, 0, {cannot_write("out.bmp")}, true, false, true},
-    };
-    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
-        const std::string picture_path = picture_file(fixture::mono_bmp(picture));
-        fixture::write_file("solution.bmp", earlier.solution);
-        fixture::write_file("out.bmp", earlier.puzzle);
+        scripted::reset();
+        const fs::path here = fs::current_path();
+        fs::permissions(here, fs::perms(0755));
+        for (const auto& entry : fs::directory_iterator(here))
+            fs::remove_all(entry.path());
+        const std::string picture_path = (here / "picture.bmp").string();
+        fixture::write_file(picture_path, fixture::mono_bmp(picture_));
+        fixture::write_file("solution.bmp", earlier_.solution);
+        fixture::write_file("out.bmp", earlier_.puzzle);
         // The page never changes from run to run: an older page stands in.
         const Bytes earlier_page = {'o', 'l', 'd'};
         fixture::write_file("out.html", earlier_page);
-        if (c.fault == Fault::solution_disk_full)
-            std::filesystem::create_symlink("/dev/full", "solution.bmp.tmp");
-        if (c.fault == Fault::puzzle_disk_full)
-            std::filesystem::create_symlink("/dev/full", "out.bmp.tmp");
-        if (c.fault == Fault::read_only_folder) {
-            std::filesystem::permissions(picture_path, std::filesystem::perms(0644));
-            std::filesystem::permissions(folder_.path(), std::filesystem::perms(0555));
+        fs::create_directory("outside");
+        for (const Planted& p : c.planted) {
+            fs::remove(p.name);
+            if (p.is_link) {
+                fixture::write_file(fs::path("outside") / p.name, victim_bytes(p.name));
+                fs::create_symlink(fs::path("outside") / p.name, p.name);
+            } else {
+                fs::create_directory(p.name);
+                fixture::write_file(fs::path(p.name) / "keep.txt", victim_bytes(p.name));
+            }
         }
+        if (c.as_other_user)
+            fs::permissions(here, fs::perms(0777));
+        if (c.read_only)
+            fs::permissions(here, fs::perms(0555));
 
         Boxes expected;
         for (const std::string& message : c.messages)
             expected.emplace_back(Style::ok, message);
         EXPECT_EQ(run_with(c, picture_path), expected);
+        fs::permissions(here, fs::perms(0755));
 
-        std::filesystem::permissions(folder_.path(), std::filesystem::perms(0755));
-        EXPECT_EQ(fixture::read_file("solution.bmp"), c.solution_replaced ? fresh.solution : earlier.solution);
-        EXPECT_EQ(fixture::read_file("out.bmp"), c.puzzle_replaced ? fresh.puzzle : earlier.puzzle);
-        EXPECT_EQ(fixture::read_file("out.html"), c.page_replaced ? fresh.page : earlier_page);
-        EXPECT_EQ(leftovers(), std::vector<std::string>{});
+        const struct {
+            const char* name;
+            Left left;
+            const Bytes& earlier;
+            const Bytes& fresh;
+        } targets[] = {
+            {"solution.bmp", c.solution, earlier_.solution, fresh_.solution},
+            {"out.bmp", c.puzzle, earlier_.puzzle, fresh_.puzzle},
+            {"out.html", c.page, earlier_page, fresh_.page},
+        };
+        for (const auto& target : targets) {
+            SCOPED_TRACE(target.name);
+            if (target.left == Left::planted)
+                continue;
+            ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(target.name)));
+            EXPECT_EQ(fixture::read_file(target.name), target.left == Left::fresh ? target.fresh : target.earlier);
+        }
+        std::vector<std::string> expected_names = {"out.bmp", "out.html", "outside", "picture.bmp", "solution.bmp"};
+        for (const Planted& p : c.planted) {
+            SCOPED_TRACE(p.name);
+            // What a link pointed to never changes, whether the link was
+            // replaced or stays.
+            if (p.is_link) {
+                EXPECT_EQ(fixture::read_file(fs::path("outside") / p.name), victim_bytes(p.name));
+            }
+            const auto replaced = std::find_if(std::begin(targets), std::end(targets), [&](const auto& target) {
+                return p.name == std::string_view(target.name) && target.left != Left::planted;
+            });
+            if (replaced != std::end(targets))
+                continue;
+            expected_names.push_back(p.name);
+            if (p.is_link) {
+                ASSERT_TRUE(fs::is_symlink(p.name));
+                EXPECT_EQ(fs::read_symlink(p.name), fs::path("outside") / p.name);
+            } else {
+                ASSERT_TRUE(fs::is_directory(fs::symlink_status(p.name)));
+                EXPECT_EQ(fixture::read_file(fs::path(p.name) / "keep.txt"), victim_bytes(p.name));
+            }
+        }
+        // Nothing else: no temporary file, no second name of an earlier one.
+        std::sort(expected_names.begin(), expected_names.end());
+        expected_names.erase(std::unique(expected_names.begin(), expected_names.end()), expected_names.end());
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(here))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, expected_names);
     }
+
+    fixture::Picture picture_;
+    Outputs earlier_, fresh_;
+};
+
+} // namespace
+
+TEST_F(OutputFaultTest, AFailedWriteNamesTheFileAndLosesNothing)
+{
+    const std::string success(texts::success);
+    const Case cases[] = {
+        {"read-only folder", {}, false, true, 0, {cannot_write("solution.bmp"), cannot_write("out.html")},
+         Left::earlier, Left::earlier, Left::earlier},
+        {"file size limit inside the first sheet", {}, false, false, 4096, {cannot_write("solution.bmp")},
+         Left::earlier, Left::earlier, Left::fresh},
+        {"file size limit below the page's 104 bytes", {}, false, false, 64,
+         {cannot_write("solution.bmp"), cannot_write("out.html")}, Left::earlier, Left::earlier, Left::earlier},
+        {"links planted at the fixed temporary names of old",
+         {{"solution.bmp.tmp", true}, {"out.bmp.tmp", true}, {"out.html.tmp", true}}, false, false, 0, {success},
+         Left::fresh, Left::fresh, Left::fresh},
+        {"solution.bmp a link: the link is replaced", {{"solution.bmp", true}}, false, false, 0, {success},
+         Left::fresh, Left::fresh, Left::fresh},
+        {"solution.bmp a link, out.bmp a folder: the link is put back",
+         {{"solution.bmp", true}, {"out.bmp", false}}, false, false, 0, {cannot_write("out.bmp")}, Left::planted,
+         Left::planted, Left::fresh},
+        {"out.bmp a folder", {{"out.bmp", false}}, false, false, 0, {cannot_write("out.bmp")}, Left::earlier,
+         Left::planted, Left::fresh},
+        {"solution.bmp a folder", {{"solution.bmp", false}}, false, false, 0, {cannot_write("solution.bmp")},
+         Left::planted, Left::earlier, Left::fresh},
+        {"out.html a folder", {{"out.html", false}}, false, false, 0, {success, cannot_write("out.html")},
+         Left::fresh, Left::fresh, Left::planted},
+        // Where the system refuses hard links to another user's files, the
+        // earlier sheet is moved aside instead: both ways must hold.
+        {"another user's sheets", {}, true, false, 0, {success}, Left::fresh, Left::fresh, Left::fresh},
+        {"another user's sheets, out.bmp a folder", {{"out.bmp", false}}, true, false, 0,
+         {cannot_write("out.bmp")}, Left::earlier, Left::planted, Left::fresh},
+    };
+    for (const Case& c : cases)
+        check_case(c);
+}
+
+TEST_F(OutputFaultTest, ADiskThatFillsUpAfterTheFirstSheetKeepsBothEarlierSheets)
+{
+    // A disk of its own, as large as the earlier files, the picture and one
+    // new sheet, with half a sheet to spare: the first sheet fits, the
+    // second does not. Once both new files are gone again, the page fits.
+    const auto page_size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const auto pages = [&](std::size_t bytes) { return (bytes + page_size - 1) / page_size; };
+    const std::size_t sheet_pages = pages(fresh_.solution.size());
+    const std::size_t size = page_size * (pages(earlier_.solution.size()) + pages(earlier_.puzzle.size()) +
+                                          pages(3) + pages(fixture::mono_bmp(picture_).size()) + sheet_pages +
+                                          sheet_pages / 2);
+    const fs::path disk = folder_.path() / "disk";
+    fs::create_directory(disk);
+    const std::string options = "size=" + std::to_string(size) + ",mode=0755";
+    if (mount("carrelune-test", disk.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+        const std::string reason = std::string("cannot mount a small tmpfs to fill up (") + std::strerror(errno) +
+                                   "; it needs root with CAP_SYS_ADMIN)";
+        if (std::getenv("CI"))
+            FAIL() << reason << "; CI must run this";
+        GTEST_SKIP() << reason;
+    }
+    fs::current_path(disk);
+    const Case c = {"disk full after the first sheet", {}, false, false, 0, {cannot_write("out.bmp")},
+                    Left::earlier, Left::earlier, Left::fresh};
+    check_case(c);
+    fs::current_path(folder_.path());
+    EXPECT_EQ(umount2(disk.c_str(), MNT_DETACH), 0);
 }

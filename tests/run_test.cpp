@@ -152,7 +152,7 @@ TEST_F(RunTest, AFileThatCannotBeWrittenIsNamedAndNothingIsLost)
     };
     const Case cases[] = {
         {"solution.bmp", {ok("Impossible d'\xE9" "crire le fichier solution.bmp.")}, false, false},
-        {"out.bmp", {ok("Impossible d'\xE9" "crire le fichier out.bmp.")}, true, false},
+        {"out.bmp", {ok("Impossible d'\xE9" "crire le fichier out.bmp.")}, false, false},
         {"out.html", {ok(texts::success), ok("Impossible d'\xE9" "crire le fichier out.html.")}, true, true},
     };
     for (const Case& c : cases) {

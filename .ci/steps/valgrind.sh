@@ -71,14 +71,15 @@ if [ -d "$suite" ]; then
   check "suite: cut in its rows" "$suite/b/shortfile.bmp\n\n" out.html "pas une image BMP valide"
   check "suite: 3000000 x 2000000" "$suite/b/reallybig.bmp\n\n" out.html "Image trop grande"
 fi
-# Outputs that cannot be written: out.bmp taken by a folder, and a read-only
-# folder (as an unprivileged user when root, whom permission bits do not stop).
+# Outputs that cannot be written: out.bmp taken by a folder (the sheets go as
+# a pair, so no solution.bmp stays either), and a read-only folder (as an
+# unprivileged user when root, whom permission bits do not stop).
 if [ "$(id -u)" -eq 0 ]; then
   as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 else
   as_user=()
 fi
-check "out.bmp is a folder" "$pictures/mono-w7.bmp\n\n\n" "$all" "Impossible d'écrire le fichier out.bmp." \
+check "out.bmp is a folder" "$pictures/mono-w7.bmp\n\n\n" "out.bmp out.html" "Impossible d'écrire le fichier out.bmp." \
   sh -c 'mkdir out.bmp && exec "$@"' sh
 check "read-only folder" "$pictures/mono-w7.bmp\n\n\n" - "Impossible d'écrire le fichier out.html." \
   sh -c 'chmod 555 . && exec "$@"' sh "${as_user[@]}"

@@ -109,6 +109,34 @@ std::string_view depth_refusal(std::uint16_t bit_count)
     }
 }
 
+// Brightness of a colour as the eye weighs it (ITU-R BT.601 luma, in
+// thousandths): green counts most, blue least.
+std::uint32_t luma(const std::uint8_t* bgr)
+{
+    return 299u * bgr[2] + 587u * bgr[1] + 114u * bgr[0];
+}
+
+// The cell value of each index of a two-entry colour table (entries blue,
+// green, red). Each entry is judged like a 24-bit pixel when the two fall on
+// different sides of the light rule. When they fall on the same side, that
+// rule alone would make every cell filled (black and yellow: yellow has no
+// blue) or every cell empty (white and light grey) and lose the drawing, so
+// the darker entry by luma is taken for filled cells; equal ones leave
+// index 0 filled, as in the usual table.
+void judge_colour_table(const std::uint8_t* entry0, const std::uint8_t* entry1, std::uint8_t cell_of_index[2])
+{
+    const bool light0 = is_light_pixel(entry0[2], entry0[1], entry0[0]);
+    const bool light1 = is_light_pixel(entry1[2], entry1[1], entry1[0]);
+    if (light0 != light1) {
+        cell_of_index[0] = light0 ? 0 : 1;
+        cell_of_index[1] = light1 ? 0 : 1;
+        return;
+    }
+    const bool index1_dark = luma(entry1) < luma(entry0);
+    cell_of_index[0] = index1_dark ? 0 : 1;
+    cell_of_index[1] = index1_dark ? 1 : 0;
+}
+
 // Reads the picture from the open file into the (empty) record. Returns the
 // text of the refusal, or an empty view when the picture was read.
 std::string_view read_picture(Nonogram& nonogram, std::FILE* file)
@@ -177,10 +205,7 @@ std::string_view read_picture(Nonogram& nonogram, std::FILE* file)
             std::uint8_t table[8];
             if (!seek_to(file, headers_end) || !read_exactly(file, table, 2 * entry_size))
                 return texts::not_a_bmp;
-            for (std::uint32_t i = 0; i < 2; ++i) {
-                const std::uint8_t* entry = table + i * entry_size;
-                cell_of_index[i] = is_light_pixel(entry[2], entry[1], entry[0]) ? 0 : 1;
-            }
+            judge_colour_table(table, table + entry_size, cell_of_index);
         }
         read = read_mono_rows(nonogram, file, pixel_offset, picture_width, picture_height, top_down,
                               cell_of_index);

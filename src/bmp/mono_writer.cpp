@@ -90,13 +90,10 @@ void pack_row(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t gro
 
 } // namespace
 
-WriteOutcome write_mono_bmp(const Nonogram& nonogram, const char* file_name, const std::uint8_t* canvas)
+bool write_mono_bmp_to(const Nonogram& nonogram, const std::uint8_t* canvas, std::FILE* file)
 {
     const std::uint32_t width = nonogram.canvas_width;
     const std::uint32_t height = nonogram.canvas_height;
-    if (width == 0 || height == 0)
-        return WriteOutcome::skipped;
-
     const std::uint32_t groups = (width + 31) / 32;
     const std::uint32_t row_length = groups * 4;
     const std::uint32_t image_size = row_length * height;
@@ -113,24 +110,30 @@ WriteOutcome write_mono_bmp(const Nonogram& nonogram, const char* file_name, con
     put_le16(header + 28, 1);
     put_le32(header + 34, image_size);
     std::memset(header + 58, 0xFF, 3);
+    if (std::fwrite(header, 1, header_size, file) != header_size)
+        return false;
 
     const std::uint32_t rows_per_chunk =
         static_cast<std::uint32_t>(std::max<std::size_t>(1, chunk_size / row_length));
     std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min(rows_per_chunk, height)) * row_length);
-    const bool written = replace_file(file_name, [&](std::FILE* file) {
-        if (std::fwrite(header, 1, header_size, file) != header_size)
+    // Bottom row first.
+    for (std::uint32_t r = 0; r < height;) {
+        const std::uint32_t rows = std::min(rows_per_chunk, height - r);
+        for (std::uint32_t k = 0; k < rows; ++k, ++r)
+            pack_row(canvas + static_cast<std::size_t>(height - 1 - r) * width, width, groups,
+                     chunk.data() + static_cast<std::size_t>(k) * row_length);
+        const std::size_t bytes = static_cast<std::size_t>(rows) * row_length;
+        if (std::fwrite(chunk.data(), 1, bytes, file) != bytes)
             return false;
-        // Bottom row first.
-        for (std::uint32_t r = 0; r < height;) {
-            const std::uint32_t rows = std::min(rows_per_chunk, height - r);
-            for (std::uint32_t k = 0; k < rows; ++k, ++r)
-                pack_row(canvas + static_cast<std::size_t>(height - 1 - r) * width, width, groups,
-                         chunk.data() + static_cast<std::size_t>(k) * row_length);
-            const std::size_t bytes = static_cast<std::size_t>(rows) * row_length;
-            if (std::fwrite(chunk.data(), 1, bytes, file) != bytes)
-                return false;
-        }
-        return true;
-    });
+    }
+    return true;
+}
+
+WriteOutcome write_mono_bmp(const Nonogram& nonogram, const char* file_name, const std::uint8_t* canvas)
+{
+    if (nonogram.canvas_width == 0 || nonogram.canvas_height == 0)
+        return WriteOutcome::skipped;
+    const bool written =
+        replace_file(file_name, [&](std::FILE* file) { return write_mono_bmp_to(nonogram, canvas, file); });
     return written ? WriteOutcome::written : WriteOutcome::failed;
 }

@@ -46,20 +46,23 @@ void build_puzzle(Nonogram& nonogram)
 
 bool write_sheets(Nonogram& nonogram, const char* puzzle_file_name, const char* solution_file_name)
 {
-    // The solution first; the puzzle sheet is not attempted after a failure,
-    // and success is announced only when both files hold the new sheets.
-    const WriteOutcome solution = write_mono_bmp(nonogram, solution_file_name, nonogram.solution_canvas.get());
-    if (solution == WriteOutcome::failed) {
-        tell(texts::cannot_write(solution_file_name));
+    // Nothing drawn (no picture was read): no file is touched, nothing said.
+    if (nonogram.canvas_width == 0 || nonogram.canvas_height == 0)
+        return false;
+    // The two sheets are replaced as a pair: a puzzle sheet beside the
+    // solution of another picture would be worse than either old pair.
+    // Success is announced only once both are in place.
+    const NewFile sheets[] = {
+        {solution_file_name,
+         [&](std::FILE* file) { return write_mono_bmp_to(nonogram, nonogram.solution_canvas.get(), file); }},
+        {puzzle_file_name,
+         [&](std::FILE* file) { return write_mono_bmp_to(nonogram, nonogram.puzzle_canvas.get(), file); }},
+    };
+    const std::size_t failed = replace_files(sheets);
+    if (failed < std::size(sheets)) {
+        tell(texts::cannot_write(failed == 0 ? solution_file_name : puzzle_file_name));
         return false;
     }
-    const WriteOutcome puzzle = write_mono_bmp(nonogram, puzzle_file_name, nonogram.puzzle_canvas.get());
-    if (puzzle == WriteOutcome::failed) {
-        tell(texts::cannot_write(puzzle_file_name));
-        return false;
-    }
-    if (solution != WriteOutcome::written || puzzle != WriteOutcome::written)
-        return false;
     tell(texts::success);
     return true;
 }
