@@ -9,16 +9,19 @@
 // mark, without copying the grid.
 //
 // The search works with a guide grid that satisfies every clue (the
-// picture). A cell is probed by setting it opposite to the guide and
-// propagating: a contradiction proves the cell equals the guide in every
-// solution. Otherwise the known cells completed with the guide's values are
-// tried as a whole grid; since the guide satisfies every line, only lines
-// that hold a cell differing from the guide need checking, so a local swap
-// (two diagonal pixels that can trade places) is found in a few steps. When
-// probing proves nothing more, the first undecided cell gets a full search
-// with undo: the opposite value, then within that branch the guide's values
-// first, branching on a cell of a line the guide's completion breaks. An
-// exhausted branch proves the cell too.
+// picture). Before anything else, a scan looks for the commonest second
+// solution: two diagonal cells of a 2 x 2 square that can trade places with
+// the other diagonal. After line logic, each unknown cell is probed with
+// both values: a value that contradicts proves the other, and cells that
+// both values fix alike are fixed. A probe opposite to the guide is also
+// tried as a whole grid, the known cells completed with the guide's values;
+// since the guide satisfies every line, only lines holding a cell unlike the
+// guide need checking, so a local swap is found in a few steps. When probing
+// proves nothing more, each unknown cell in turn gets a search with undo:
+// the opposite value, then within that branch the guide's values first,
+// branching next to the cells that already differ. An exhausted branch
+// proves the cell; a branch that spends its share of steps is left for the
+// next pass, which gets four times as many.
 //
 // All work is counted in steps (cells visited by the line solver and by the
 // completion checks), never the clock, so a picture gets the same verdict and
@@ -64,6 +67,9 @@ struct Board {
     std::vector<std::uint8_t> line;
     LineScratch scratch;
     std::vector<Level> levels;
+    std::vector<std::int32_t> probe_cells;     // cells one probe fixed
+    std::vector<std::uint8_t> probe_values;    // their values, by cell
+    std::vector<std::int32_t> probe_common;    // cells both probes fixed alike
     std::int64_t steps = 0;
     std::int64_t bound = 0;
 };
@@ -192,6 +198,7 @@ Flow propagate(Board& board)
 // they break, to branch on.
 std::int64_t unsatisfied_cell(Board& board)
 {
+    std::int32_t chosen = -1;
     for (std::int32_t line = 0; line < line_count(board); ++line) {
         if (board.guide_solves && board.differ[std::size_t(line)] == 0)
             continue;
@@ -204,22 +211,18 @@ std::int64_t unsatisfied_cell(Board& board)
         std::size_t next = 0;
         std::int32_t run = 0;
         bool broken = false;
-        std::int64_t free_cell = -1;
-        for (std::int32_t i = 0; i <= length && !broken; ++i) {
+        for (std::int32_t i = 0; i <= length; ++i) {
             std::uint8_t value = empty;
             if (i < length) {
                 const std::size_t cell = first + std::size_t(i) * stride;
                 value = board.cells[cell];
-                if (value == unknown) {
+                if (value == unknown)
                     value = board.guide[cell];
-                    if (free_cell < 0)
-                        free_cell = static_cast<std::int64_t>(cell);
-                }
             }
             if (value == filled) {
                 ++run;
             } else if (run != 0) {
-                broken = next == clue.size() || clue[next] != run;
+                broken = broken || next == clue.size() || clue[next] != run;
                 ++next;
                 run = 0;
             }
@@ -227,16 +230,55 @@ std::int64_t unsatisfied_cell(Board& board)
         broken = broken || next != clue.size();
         if (!broken)
             continue;
-        if (free_cell < 0) {
-            // A fully known line always fits its clue after propagation.
-            for (std::int32_t i = 0; i < length && free_cell < 0; ++i)
-                if (board.cells[first + std::size_t(i) * stride] == unknown)
-                    free_cell = static_cast<std::int64_t>(first + std::size_t(i) * stride);
-        }
-        assert(free_cell >= 0);
-        return free_cell;
+        chosen = line;
+        break;
     }
-    return -1;
+    if (chosen < 0)
+        return -1;
+    const std::int32_t line = chosen;
+    std::size_t first = 0;
+    std::size_t stride = 0;
+    std::int32_t length = 0;
+    line_shape(board, line, first, stride, length);
+    // Branch on the unknown cell nearest to a cell that differs from the
+    // guide: a second solution usually differs in a small patch.
+    std::int32_t last_differ = -1;
+    std::int32_t best = -1;
+    std::int32_t best_distance = 0;
+    std::int32_t free_cell = -1;
+    for (std::int32_t i = 0; i < length; ++i) {
+        const std::size_t cell = first + std::size_t(i) * stride;
+        if (board.cells[cell] == unknown) {
+            if (free_cell < 0)
+                free_cell = i;
+            if (last_differ >= 0 && (best < 0 || i - last_differ < best_distance)) {
+                best = i;
+                best_distance = i - last_differ;
+            }
+        } else if (board.cells[cell] != board.guide[cell]) {
+            last_differ = i;
+        }
+    }
+    std::int32_t next_differ = -1;
+    for (std::int32_t i = length - 1; i >= 0; --i) {
+        const std::size_t cell = first + std::size_t(i) * stride;
+        if (board.cells[cell] == unknown) {
+            if (next_differ >= 0 &&
+                (best < 0 || next_differ - i < best_distance || (next_differ - i == best_distance && i < best))) {
+                best = i;
+                best_distance = next_differ - i;
+            }
+        } else if (board.cells[cell] != board.guide[cell]) {
+            next_differ = i;
+        }
+    }
+    board.steps += 2 * std::int64_t(length);
+    // A fully known line always fits its clue after propagation, so a broken
+    // line has an unknown cell.
+    assert(free_cell >= 0);
+    if (best < 0)
+        best = free_cell;
+    return static_cast<std::int64_t>(first + std::size_t(best) * stride);
 }
 
 // The known cells completed with the guide, as 0/1 cells.
@@ -300,37 +342,124 @@ void name_cell(const Board& board, std::size_t cell, CheckResult& result)
     result.column = static_cast<std::int32_t>(cell % std::size_t(board.width));
 }
 
+// Finds two diagonal cells that can trade places with the other diagonal of
+// their 2 x 2 square: one filled pair, one empty pair, and every cell beside
+// the square in its two rows and two columns empty, so that each of the four
+// lines only moves a run of one cell by one place. It is the commonest
+// second solution of a picture and costs one look at each square. Returns
+// the square's top left cell, or -1.
+std::int64_t find_diagonal_swap(Board& board)
+{
+    const std::int32_t w = board.width;
+    const std::int32_t h = board.height;
+    auto is_empty = [&](std::int32_t x, std::int32_t y) {
+        return x < 0 || y < 0 || x >= w || y >= h || board.guide[std::size_t(y) * std::size_t(w) + std::size_t(x)] == empty;
+    };
+    auto at = [&](std::int32_t x, std::int32_t y) { return board.guide[std::size_t(y) * std::size_t(w) + std::size_t(x)]; };
+    board.steps += std::int64_t(w) * h;
+    for (std::int32_t y = 0; y + 1 < h; ++y)
+        for (std::int32_t x = 0; x + 1 < w; ++x) {
+            const std::uint8_t a = at(x, y);
+            if (at(x + 1, y + 1) != a || at(x + 1, y) == a || at(x, y + 1) == a)
+                continue;
+            if (is_empty(x - 1, y) && is_empty(x + 2, y) && is_empty(x - 1, y + 1) && is_empty(x + 2, y + 1) &&
+                is_empty(x, y - 1) && is_empty(x, y + 2) && is_empty(x + 1, y - 1) && is_empty(x + 1, y + 2))
+                return std::int64_t(y) * w + x;
+        }
+    return -1;
+}
+
 enum class Probe { progress, no_progress, second_solution, out_of_steps };
 
-// Probes every unknown cell once, in reading order; a refuted cell is fixed
-// to the guide's value at once, so later probes gain from it.
+// Probes every unknown cell with both values, in reading order. A value that
+// contradicts proves the other; cells that both values fix alike are fixed
+// at once too. The opposite value completing with the guide is a second
+// solution.
 Probe probe_round(Board& board, std::vector<std::uint8_t>& grid)
 {
     bool progress = false;
+    std::vector<std::int32_t>& fixed_by_opposite = board.probe_cells;
+    std::vector<std::uint8_t>& seen = board.probe_values;
+    std::vector<std::int32_t>& common = board.probe_common;
     for (std::size_t cell = 0; cell < board.cells.size(); ++cell) {
         if (board.cells[cell] != unknown)
             continue;
         const std::size_t mark = board.trail.size();
         set_cell(board, cell, opposite(board.guide[cell]));
-        const Flow flow = propagate(board);
+        Flow flow = propagate(board);
         if (flow == Flow::out_of_steps)
             return Probe::out_of_steps;
-        if (flow == Flow::ok) {
-            if (unsatisfied_cell(board) < 0) {
-                complete_with_guide(board, grid);
-                return Probe::second_solution;
-            }
+        if (flow == Flow::contradiction) {
             undo(board, mark);
+            set_cell(board, cell, board.guide[cell]);
+            // The guide solves the puzzle, so its value cannot contradict.
+            if (propagate(board) == Flow::out_of_steps)
+                return Probe::out_of_steps;
+            progress = true;
             continue;
         }
+        if (unsatisfied_cell(board) < 0) {
+            complete_with_guide(board, grid);
+            return Probe::second_solution;
+        }
+        fixed_by_opposite.assign(board.trail.begin() + std::ptrdiff_t(mark) + 1, board.trail.end());
+        for (std::int32_t c : fixed_by_opposite)
+            seen[std::size_t(c)] = board.cells[std::size_t(c)];
         undo(board, mark);
         set_cell(board, cell, board.guide[cell]);
-        // The guide solves the puzzle, so its value cannot contradict.
+        flow = propagate(board);
+        if (flow == Flow::out_of_steps)
+            return Probe::out_of_steps;
+        common.clear();
+        for (std::size_t i = mark + 1; i < board.trail.size(); ++i) {
+            const std::size_t c = std::size_t(board.trail[i]);
+            if (seen[c] == board.cells[c])
+                common.push_back(static_cast<std::int32_t>(c));
+        }
+        for (std::int32_t c : fixed_by_opposite)
+            seen[std::size_t(c)] = unknown;
+        undo(board, mark);
+        board.steps += std::int64_t(fixed_by_opposite.size()) + std::int64_t(common.size());
+        if (common.empty())
+            continue;
+        for (std::int32_t c : common)
+            set_cell(board, std::size_t(c), board.guide[std::size_t(c)]);
         if (propagate(board) == Flow::out_of_steps)
             return Probe::out_of_steps;
         progress = true;
     }
     return progress ? Probe::progress : Probe::no_progress;
+}
+
+enum class Root { proved, second_solution, postponed, out_of_steps };
+
+// Tries an unknown cell opposite to the guide at the root: a contradiction or
+// an exhausted search proves it equals the guide (and fixes it); a solution
+// found is a second one. A search that spends local_steps is given up for
+// now and the cell left unknown.
+Root try_cell(Board& board, std::size_t cell, std::int64_t local_steps, std::vector<std::uint8_t>& grid)
+{
+    const std::int64_t global = board.bound;
+    board.bound = std::min(global, board.steps + local_steps);
+    const std::size_t mark = board.trail.size();
+    set_cell(board, cell, opposite(board.guide[cell]));
+    Flow flow = propagate(board);
+    Search search = Search::exhausted;
+    if (flow == Flow::ok)
+        search = search_solution(board, grid);
+    else if (flow == Flow::out_of_steps)
+        search = Search::out_of_steps;
+    board.bound = global;
+    if (search == Search::found)
+        return Root::second_solution;
+    undo(board, mark);
+    if (search == Search::out_of_steps)
+        return board.steps > global ? Root::out_of_steps : Root::postponed;
+    set_cell(board, cell, board.guide[cell]);
+    // The guide solves the puzzle, so its value cannot contradict.
+    if (propagate(board) == Flow::out_of_steps)
+        return Root::out_of_steps;
+    return Root::proved;
 }
 
 void fill_guide_as_cells(const Board& board, std::vector<std::uint8_t>& grid)
@@ -377,6 +506,9 @@ CheckResult check_clues(std::int32_t width, std::int32_t height, const std::vect
     board.unknown_count = static_cast<std::int64_t>(cell_total);
     board.trail.reserve(cell_total);
     board.levels.reserve(cell_total);
+    board.probe_cells.reserve(cell_total);
+    board.probe_values.assign(cell_total, unknown);
+    board.probe_common.reserve(cell_total);
     board.queue.assign(lines + 1, 0);
     board.queued.assign(lines, 0);
     board.line.assign(std::size_t(std::max(width, height)) + 1, unknown);
@@ -384,6 +516,19 @@ CheckResult check_clues(std::int32_t width, std::int32_t height, const std::vect
     std::vector<std::uint8_t> grid;
     grid.reserve(cell_total);
 
+    if (board.guide_solves) {
+        const std::int64_t swap = find_diagonal_swap(board);
+        if (swap >= 0) {
+            result.verdict = Verdict::several;
+            fill_guide_as_cells(board, result.first);
+            result.second = result.first;
+            for (std::size_t y = 0; y < 2; ++y)
+                for (std::size_t x = 0; x < 2; ++x)
+                    result.second[std::size_t(swap) + y * std::size_t(width) + x] ^= 1;
+            name_difference(board, result);
+            return result;
+        }
+    }
     for (std::int32_t line = 0; line < static_cast<std::int32_t>(lines); ++line)
         enqueue(board, line);
     const Flow logic = propagate(board);
@@ -425,47 +570,45 @@ CheckResult check_clues(std::int32_t width, std::int32_t height, const std::vect
         board.guide_solves = true;
     }
 
+    // Every unknown cell in reading order, each search given a few line
+    // solves' worth of steps; cells it could not settle wait for the next
+    // pass, which gives four times as much, while proofs of the others
+    // strengthen the propagation.
+    std::int64_t local_steps = 40 * std::int64_t(std::max(width, height)) * std::max(width, height) + 10'000;
     while (board.unknown_count != 0) {
         const Probe probe = probe_round(board, grid);
-        if (probe == Probe::progress)
-            continue;
         if (probe == Probe::out_of_steps) {
             result.verdict = Verdict::undecided;
             name_cell(board, stuck, result);
             return result;
         }
-        Search search = Search::exhausted;
-        std::size_t cell = 0;
         if (probe == Probe::second_solution) {
-            search = Search::found;
-        } else {
-            cell = first_unknown(board);
-            const std::size_t mark = board.trail.size();
-            set_cell(board, cell, opposite(board.guide[cell]));
-            const Flow flow = propagate(board);
-            if (flow == Flow::ok)
-                search = search_solution(board, grid);
-            else if (flow == Flow::out_of_steps)
-                search = Search::out_of_steps;
-            if (search == Search::exhausted) {
-                undo(board, mark);
-                set_cell(board, cell, board.guide[cell]);
-                if (propagate(board) == Flow::out_of_steps)
-                    search = Search::out_of_steps;
-            }
-        }
-        if (search == Search::out_of_steps) {
-            result.verdict = Verdict::undecided;
-            name_cell(board, stuck, result);
-            return result;
-        }
-        if (search == Search::found) {
             result.verdict = Verdict::several;
             fill_guide_as_cells(board, result.first);
             result.second = grid;
             name_difference(board, result);
             return result;
         }
+        if (probe == Probe::progress)
+            continue;
+        for (std::size_t cell = 0; cell < cell_total; ++cell) {
+            if (board.cells[cell] != unknown)
+                continue;
+            const Root root = try_cell(board, cell, local_steps, grid);
+            if (root == Root::out_of_steps) {
+                result.verdict = Verdict::undecided;
+                name_cell(board, stuck, result);
+                return result;
+            }
+            if (root == Root::second_solution) {
+                result.verdict = Verdict::several;
+                fill_guide_as_cells(board, result.first);
+                result.second = grid;
+                name_difference(board, result);
+                return result;
+            }
+        }
+        local_steps *= 4;
     }
     result.verdict = Verdict::guessing;
     name_cell(board, stuck, result);

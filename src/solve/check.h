@@ -35,7 +35,7 @@ struct CheckResult {
 // solver and by the checks of candidate grids): enough for nearly every
 // picture up to 100 x 100, and what any picture up to 999 x 999 spends in
 // well under a second.
-inline constexpr std::int64_t default_step_bound = 150'000'000;
+inline constexpr std::int64_t default_step_bound = 300'000'000;
 
 // Checks arbitrary clues: width column clues (top to bottom) and height row
 // clues (left to right). picture, when not null, is a grid of width x height

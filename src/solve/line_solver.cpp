@@ -66,32 +66,26 @@ bool known_line_matches(const std::int32_t* clue, std::int32_t clue_count, const
 
 } // namespace
 
-bool solve_line(const std::int32_t* clue, std::int32_t clue_count, std::uint8_t* cells, std::int32_t length,
-                LineScratch& scratch, std::int64_t& steps)
+namespace {
+
+// The exact deduction on a line whose known cells leave no known prefix or
+// suffix to take off.
+bool solve_middle(const std::int32_t* clue, std::int32_t clue_count, std::uint8_t* cells, std::int32_t length,
+                  LineScratch& scratch, std::int64_t& steps)
 {
-    assert(length >= 0 && length <= scratch.max_length && clue_count >= 0);
     const std::int32_t n = length;
     const std::int32_t k = clue_count;
-    steps += n + 1;
 
     // Room the clue needs, each run with its trailing empty cell.
     std::int64_t need = 0;
     for (std::int32_t j = 0; j < k; ++j) {
-        if (clue[j] < 1)
-            return false;
         need += std::int64_t(clue[j]) + 1;
         if (need > std::int64_t(n) + 1)
             return false;
     }
-    bool any_unknown = false;
-    for (std::int32_t i = 0; i < n; ++i)
-        any_unknown |= cells[i] == unknown;
-    if (!any_unknown)
-        return known_line_matches(clue, k, cells, n);
-
     const std::int32_t total = n + 1;   // with the extra empty cell
     const std::int32_t window = total - static_cast<std::int32_t>(need) + 1;
-    steps += std::int64_t(k + 1) * window * 4;
+    steps += std::int64_t(k + 1) * window * 4 + n;
 
     std::int32_t* const empties = scratch.empties.data();   // empties[i]: known-empty cells in [0, i)
     empties[0] = 0;
@@ -110,14 +104,15 @@ bool solve_line(const std::int32_t* clue, std::int32_t clue_count, std::uint8_t*
     std::uint8_t* const backward = scratch.backward.data();
     auto at = [window](std::int32_t j, std::int32_t d) { return std::size_t(j) * std::size_t(window) + std::size_t(d); };
 
-    // From the left: forward[j][d] for the split at prefix length lo[j] + d.
+    // From the left: forward[j][d] for the split at prefix length lo[j] + d,
+    // whose last cell i - 1 is the empty cell after run j - 1 or a free one.
     forward[at(0, 0)] = 1;
     for (std::int32_t d = 1; d < window; ++d)
         forward[at(0, d)] = forward[at(0, d - 1)] && may_empty(d - 1);
     for (std::int32_t j = 1; j <= k; ++j) {
         const std::int32_t run = clue[j - 1];
         for (std::int32_t d = 0; d < window; ++d) {
-            const std::int32_t i = lo[j] + d;   // the run ends at i - 1 exclusive... its empty cell is i - 1
+            const std::int32_t i = lo[j] + d;
             bool reach = false;
             if (may_empty(i - 1)) {
                 reach = (d > 0 && forward[at(j, d - 1)]) ||
@@ -178,6 +173,66 @@ bool solve_line(const std::int32_t* clue, std::int32_t clue_count, std::uint8_t*
             cells[i] = empty;
     }
     return true;
+}
+
+} // namespace
+
+bool solve_line(const std::int32_t* clue, std::int32_t clue_count, std::uint8_t* cells, std::int32_t length,
+                LineScratch& scratch, std::int64_t& steps)
+{
+    assert(length >= 0 && length <= scratch.max_length && clue_count >= 0);
+    for (std::int32_t j = 0; j < clue_count; ++j)
+        if (clue[j] < 1)
+            return false;
+    steps += length + 1;
+
+    // A known prefix that ends with an empty cell holds whole runs, which
+    // must be the clue's first ones; the same from the right. Only the line
+    // between them needs the full deduction, so that a nearly known line
+    // costs little more than reading it.
+    std::int32_t left = 0;         // cells [0, left) are taken off
+    std::int32_t left_runs = 0;    // runs they hold
+    std::int32_t run = 0;
+    std::int32_t runs = 0;
+    std::int32_t i = 0;
+    for (; i < length && cells[i] != unknown; ++i) {
+        if (cells[i] == filled) {
+            ++run;
+            continue;
+        }
+        if (run != 0) {
+            if (runs == clue_count || clue[runs] != run)
+                return false;
+            ++runs;
+            run = 0;
+        }
+        left = i + 1;
+        left_runs = runs;
+    }
+    if (i == length)
+        return known_line_matches(clue, clue_count, cells, length);
+    std::int32_t right = length;   // cells [right, length) are taken off
+    std::int32_t right_runs = 0;
+    run = 0;
+    runs = 0;
+    for (i = length - 1; cells[i] != unknown; --i) {
+        if (cells[i] == filled) {
+            ++run;
+            continue;
+        }
+        if (run != 0) {
+            if (left_runs + runs == clue_count || clue[clue_count - 1 - runs] != run)
+                return false;
+            ++runs;
+            run = 0;
+        }
+        right = i;
+        right_runs = runs;
+    }
+    if (left_runs + right_runs > clue_count)
+        return false;
+    return solve_middle(clue + left_runs, clue_count - left_runs - right_runs, cells + left, right - left, scratch,
+                        steps);
 }
 
 } // namespace solve
