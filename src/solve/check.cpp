@@ -43,7 +43,7 @@ enum class Search { found, exhausted, out_of_steps };
 // One decision of the search: the trail's length before it, its cell and
 // the value still to try.
 struct Level {
-    std::size_t mark;
+    std::uint32_t mark;
     std::int32_t cell;
     std::uint8_t other;
     bool other_tried;
@@ -70,6 +70,7 @@ struct Board {
     std::vector<std::int32_t> probe_cells;     // cells one probe fixed
     std::vector<std::uint8_t> probe_values;    // their values, by cell
     std::vector<std::int32_t> probe_common;    // cells both probes fixed alike
+    std::vector<std::uint8_t> grid;            // a candidate solution
     std::int64_t steps = 0;
     std::int64_t bound = 0;
 };
@@ -306,7 +307,7 @@ Search search_solution(Board& board, std::vector<std::uint8_t>& grid)
             return Search::found;
         }
         const std::size_t cell = std::size_t(branch);
-        board.levels.push_back(Level{board.trail.size(), static_cast<std::int32_t>(cell),
+        board.levels.push_back(Level{static_cast<std::uint32_t>(board.trail.size()), static_cast<std::int32_t>(cell),
                                      opposite(board.guide[cell]), false});
         set_cell(board, cell, board.guide[cell]);
         Flow flow = propagate(board);
@@ -478,16 +479,29 @@ void name_difference(const Board& board, CheckResult& result)
     name_cell(board, cell, result);
 }
 
-} // namespace
 
-CheckResult check_clues(std::int32_t width, std::int32_t height, const std::vector<ClueList>& column_clues,
-                        const std::vector<ClueList>& row_clues, const std::uint8_t* picture,
-                        std::int64_t step_bound)
+template <typename T>
+std::size_t bytes_of(const std::vector<T>& buffer)
+{
+    return buffer.capacity() * sizeof(T);
+}
+
+std::size_t board_bytes(const Board& board)
+{
+    return bytes_of(board.cells) + bytes_of(board.guide) + bytes_of(board.differ) + bytes_of(board.trail) +
+           bytes_of(board.queue) + bytes_of(board.queued) + bytes_of(board.line) + bytes_of(board.levels) +
+           bytes_of(board.probe_cells) + bytes_of(board.probe_values) + bytes_of(board.probe_common) +
+           bytes_of(board.grid) + bytes_of(board.scratch.forward) + bytes_of(board.scratch.backward) +
+           bytes_of(board.scratch.empties) + bytes_of(board.scratch.starts) + bytes_of(board.scratch.cover) +
+           bytes_of(board.scratch.can_be_empty);
+}
+
+CheckResult check_on(Board& board, std::int32_t width, std::int32_t height, const std::vector<ClueList>& column_clues,
+                     const std::vector<ClueList>& row_clues, const std::uint8_t* picture, std::int64_t step_bound)
 {
     assert(width >= 0 && height >= 0);
     assert(column_clues.size() == std::size_t(width) && row_clues.size() == std::size_t(height));
     CheckResult result;
-    Board board;
     board.width = width;
     board.height = height;
     board.column_clues = &column_clues;
@@ -513,7 +527,7 @@ CheckResult check_clues(std::int32_t width, std::int32_t height, const std::vect
     board.queued.assign(lines, 0);
     board.line.assign(std::size_t(std::max(width, height)) + 1, unknown);
     reserve_line_scratch(board.scratch, std::max(width, height));
-    std::vector<std::uint8_t> grid;
+    std::vector<std::uint8_t>& grid = board.grid;
     grid.reserve(cell_total);
 
     if (board.guide_solves) {
@@ -616,12 +630,31 @@ CheckResult check_clues(std::int32_t width, std::int32_t height, const std::vect
     return result;
 }
 
+} // namespace
+
+CheckResult check_clues(std::int32_t width, std::int32_t height, const std::vector<ClueList>& column_clues,
+                        const std::vector<ClueList>& row_clues, const std::uint8_t* picture,
+                        std::int64_t step_bound)
+{
+    Board board;
+    CheckResult result = check_on(board, width, height, column_clues, row_clues, picture, step_bound);
+    result.memory_bytes = board_bytes(board) + bytes_of(result.first) + bytes_of(result.second);
+    return result;
+}
+
 CheckResult check_puzzle(const Nonogram& nonogram, std::int64_t step_bound)
 {
     std::vector<ClueList> column_clues;
     std::vector<ClueList> row_clues;
     compute_clues(nonogram, column_clues, row_clues);
-    return check_clues(nonogram.width, nonogram.height, column_clues, row_clues, nonogram.cells.get(), step_bound);
+    std::size_t clue_bytes = bytes_of(column_clues) + bytes_of(row_clues);
+    for (const std::vector<ClueList>* lines : {&column_clues, &row_clues})
+        for (const ClueList& clue : *lines)
+            clue_bytes += bytes_of(clue);
+    CheckResult result =
+        check_clues(nonogram.width, nonogram.height, column_clues, row_clues, nonogram.cells.get(), step_bound);
+    result.memory_bytes += clue_bytes;
+    return result;
 }
 
 } // namespace solve

@@ -29,6 +29,10 @@ struct CheckResult {
     // at (row, column) in reading order. Empty otherwise.
     std::vector<std::uint8_t> first;
     std::vector<std::uint8_t> second;
+    // Bytes of every buffer the check allocated (the clues, the grid states,
+    // the trail, the search's stack, the line solver's tables), at their
+    // largest: the check's own memory.
+    std::size_t memory_bytes = 0;
 };
 
 // The default work bound, in steps of the check (cells visited by the line
