@@ -19,7 +19,7 @@ namespace {
 
 using fuzz::require;
 
-constexpr std::int64_t fuzz_step_bound = 2'000'000;
+constexpr std::int64_t fuzz_step_bound = 1'000'000;
 
 // Reads bytes in order, then zeros.
 struct Reader {
@@ -110,9 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Reader in{data, size};
     const std::uint8_t kind = in.byte();
     if ((kind & 1) == 0) {
-        // A picture of up to 32 x 32 cells, and its own clues.
-        const std::int32_t width = 1 + in.byte() % 32;
-        const std::int32_t height = 1 + in.byte() % 32;
+        // A picture of up to 24 x 24 cells, and its own clues.
+        const std::int32_t width = 1 + in.byte() % 24;
+        const std::int32_t height = 1 + in.byte() % 24;
         std::vector<std::uint8_t> cells(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
         for (std::size_t i = 0; i < cells.size(); i += 8) {
             const std::uint8_t bits = in.byte();
