@@ -333,12 +333,12 @@ TEST(SolveVerdict, RandomClueListsMatchBruteForce)
 // same on every call.
 TEST(SolveVerdict, ASpentBoundIsUndecidedAndRepeats)
 {
-    const Nonogram square = record_of({"X.", ".X"});
-    const solve::CheckResult result = solve::check_puzzle(square, 0);
+    const Nonogram corners = record_of({"X..", "...", "..X"});
+    const solve::CheckResult result = solve::check_puzzle(corners, 0);
     EXPECT_EQ(result.verdict, solve::Verdict::undecided);
     EXPECT_EQ(result.row, 0);
     EXPECT_EQ(result.column, 0);
-    EXPECT_EQ(solve::check_puzzle(square).verdict, solve::Verdict::several);
+    EXPECT_EQ(solve::check_puzzle(corners).verdict, solve::Verdict::several);
 
     const Nonogram large = record_of(random_picture(60, 60, 11));
     const solve::CheckResult first = solve::check_puzzle(large, 20'000);

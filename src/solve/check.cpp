@@ -179,6 +179,9 @@ Flow propagate(Board& board)
         std::uint8_t* const cells = board.line.data();
         for (std::int32_t i = 0; i < length; ++i)
             cells[i] = board.cells[first + std::size_t(i) * stride];
+        // Reading and writing back a column touches one cache line a cell.
+        if (stride != 1)
+            board.steps += 2 * std::int64_t(length);
         const ClueList& clue = clue_of(board, line);
         if (!solve_line(clue.data(), static_cast<std::int32_t>(clue.size()), cells, length, board.scratch,
                         board.steps)) {
@@ -199,6 +202,7 @@ Flow propagate(Board& board)
 // they break, to branch on.
 std::int64_t unsatisfied_cell(Board& board)
 {
+    board.steps += line_count(board);
     std::int32_t chosen = -1;
     for (std::int32_t line = 0; line < line_count(board); ++line) {
         if (board.guide_solves && board.differ[std::size_t(line)] == 0)
@@ -382,6 +386,7 @@ Probe probe_round(Board& board, std::vector<std::uint8_t>& grid)
     std::vector<std::int32_t>& fixed_by_opposite = board.probe_cells;
     std::vector<std::uint8_t>& seen = board.probe_values;
     std::vector<std::int32_t>& common = board.probe_common;
+    board.steps += static_cast<std::int64_t>(board.cells.size());
     for (std::size_t cell = 0; cell < board.cells.size(); ++cell) {
         if (board.cells[cell] != unknown)
             continue;
@@ -605,6 +610,7 @@ CheckResult check_on(Board& board, std::int32_t width, std::int32_t height, cons
         }
         if (probe == Probe::progress)
             continue;
+        board.steps += static_cast<std::int64_t>(cell_total);
         for (std::size_t cell = 0; cell < cell_total; ++cell) {
             if (board.cells[cell] != unknown)
                 continue;
