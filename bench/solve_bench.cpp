@@ -9,7 +9,8 @@
 //
 // check_random/N: 100 random pictures N x N, each cell filled with a
 // probability from 30 to 70 %; counters give the median and largest check
-// per picture and the share left undecided.
+// per picture, the share left undecided, and the median whole run of five of
+// them.
 // check_logic/NAME: pictures that line logic solves, with the whole run
 // (reading, sheets, files, check) for comparison.
 // check_999/NAME: the hardest 999 x 999 pictures found, with the check's own
@@ -101,6 +102,18 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// The whole run on picture through the scripted platform, files included,
+// in the current folder.
+double whole_run_ms(const std::string& bmp_path)
+{
+    scripted::reset();
+    scripted::queue_file(bmp_path);
+    cell_width = cell_height = 10;
+    const auto start = Clock::now();
+    run();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
 void check_random(benchmark::State& state, std::int32_t side)
 {
     std::vector<bench::Picture> pictures;
@@ -127,6 +140,16 @@ void check_random(benchmark::State& state, std::int32_t side)
         logic += result.verdict == solve::Verdict::logic;
         guessing += result.verdict == solve::Verdict::guessing;
     }
+    // The whole run (sheets, files and check) of a few of them, for scale.
+    std::vector<double> runs;
+    {
+        fixture::ScratchFolder folder;
+        for (std::size_t i = 0; i < 5; ++i) {
+            const std::string path = (folder.path() / "picture.bmp").string();
+            fixture::write_file(path, bench::to_mono_bmp(pictures[i]));
+            runs.push_back(whole_run_ms(path));
+        }
+    }
     std::vector<double> per_picture;
     for (auto _ : state) {
         for (const Nonogram& record : records) {
@@ -139,22 +162,11 @@ void check_random(benchmark::State& state, std::int32_t side)
         per_picture = first_ms;
     state.counters["median_ms"] = median(per_picture);
     state.counters["max_ms"] = *std::max_element(per_picture.begin(), per_picture.end());
+    state.counters["run_ms"] = median(runs);
     state.counters["undecided_pct"] = undecided;
     state.counters["several"] = several;
     state.counters["logic"] = logic;
     state.counters["guessing"] = guessing;
-}
-
-// The whole run on picture through the scripted platform, files included,
-// in the current folder.
-double whole_run_ms(const std::string& bmp_path)
-{
-    scripted::reset();
-    scripted::queue_file(bmp_path);
-    cell_width = cell_height = 10;
-    const auto start = Clock::now();
-    run();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 void check_logic(benchmark::State& state, const bench::Picture* picture)

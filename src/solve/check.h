@@ -36,9 +36,10 @@ struct CheckResult {
 };
 
 // The default work bound, in steps of the check (cells visited by the line
-// solver and by the checks of candidate grids): enough for nearly every
-// picture up to 100 x 100, and what any picture up to 999 x 999 spends in
-// well under a second.
+// solver, the line scans and the checks of candidate grids). Steps cost 1.5
+// to 2.5 ns each on the machine the benchmarks ran on, so any picture up to
+// 999 x 999 ends within about 0.7 s; the hardest random pictures up to
+// 100 x 100 that still run out need many times more.
 inline constexpr std::int64_t default_step_bound = 300'000'000;
 
 // Checks arbitrary clues: width column clues (top to bottom) and height row
