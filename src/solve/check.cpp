@@ -446,7 +446,7 @@ enum class Root { proved, second_solution, postponed, out_of_steps };
 Root try_cell(Board& board, std::size_t cell, std::int64_t local_steps, std::vector<std::uint8_t>& grid)
 {
     const std::int64_t global = board.bound;
-    board.bound = std::min(global, board.steps + local_steps);
+    board.bound = global - board.steps > local_steps ? board.steps + local_steps : global;
     const std::size_t mark = board.trail.size();
     set_cell(board, cell, opposite(board.guide[cell]));
     Flow flow = propagate(board);
@@ -628,7 +628,7 @@ CheckResult check_on(Board& board, std::int32_t width, std::int32_t height, cons
                 return result;
             }
         }
-        local_steps *= 4;
+        local_steps = std::min(local_steps, step_bound / 4 + 1) * 4;
     }
     result.verdict = Verdict::guessing;
     name_cell(board, stuck, result);
