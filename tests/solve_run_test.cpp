@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <random>
 
 #include "core/run.h"
 #include "core/texts.h"
@@ -71,6 +72,24 @@ protected:
 
 const std::string success = "Fichiers cr\xE9\xE9s avec succ\xE8s ! :)";
 
+// A random 70 x 70 picture (the 42nd of a fixed sequence, 58 % filled) whose
+// puzzle the check cannot settle within its work bound: found by trying
+// pictures of that sequence.
+fixture::Picture too_hard_picture()
+{
+    std::mt19937 random(1);
+    fixture::Picture rows;
+    for (int picture = 0; picture <= 41; ++picture) {
+        const double density = 0.3 + 0.4 * double(random() % 1000) / 1000.0;
+        rows.assign(70, std::string(70, '.'));
+        for (std::string& row : rows)
+            for (char& cell : row)
+                if (double(random() % 1000) < density * 1000)
+                    cell = 'X';
+    }
+    return rows;
+}
+
 } // namespace
 
 TEST_F(SolveRunTest, EachVerdictFollowsTheSuccessMessage)
@@ -91,7 +110,7 @@ TEST_F(SolveRunTest, EachVerdictFollowsTheSuccessMessage)
         {"one solution that needs a trial", {"..XX.", "..X.X", "XXXX.", ".X.XX", "X...."},
          "Ce puzzle n'a qu'une solution, mais la logique seule ne suffit pas : il faudra faire des essais, \xE0 "
          "partir de la ligne 1, colonne 3."},
-        {"too hard for the work bound", random_picture(40, 40, 9, 47),
+        {"too hard for the work bound", too_hard_picture(),
          "Attention : ce puzzle est trop difficile pour v\xE9rifier qu'il n'a qu'une solution. La logique seule "
          "bloque \xE0 la ligne 1, colonne 1."},
     };

@@ -341,8 +341,8 @@ TEST(SolveVerdict, ASpentBoundIsUndecidedAndRepeats)
     EXPECT_EQ(solve::check_puzzle(corners).verdict, solve::Verdict::several);
 
     const Nonogram large = record_of(random_picture(60, 60, 11));
-    const solve::CheckResult first = solve::check_puzzle(large, 20'000);
-    const solve::CheckResult again = solve::check_puzzle(large, 20'000);
+    const solve::CheckResult first = solve::check_puzzle(large, 1);
+    const solve::CheckResult again = solve::check_puzzle(large, 1);
     EXPECT_EQ(first.verdict, solve::Verdict::undecided);
     EXPECT_EQ(again.verdict, first.verdict);
     EXPECT_EQ(again.row, first.row);

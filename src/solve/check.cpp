@@ -437,6 +437,168 @@ Probe probe_round(Board& board, std::vector<std::uint8_t>& grid)
     return progress ? Probe::progress : Probe::no_progress;
 }
 
+// A line of the guide seen through its first cell and stride.
+struct GuideLine {
+    const std::uint8_t* cells;
+    std::size_t stride;
+    std::int32_t length;
+    bool filled_at(std::int32_t i) const { return cells[std::size_t(i) * stride] == filled; }
+    bool empty_at(std::int32_t i) const { return i < 0 || i >= length || cells[std::size_t(i) * stride] != filled; }
+};
+
+GuideLine guide_line(const Board& board, std::int32_t line)
+{
+    std::size_t first = 0;
+    std::size_t stride = 0;
+    std::int32_t length = 0;
+    line_shape(board, line, first, stride, length);
+    return GuideLine{board.guide.data() + first, stride, length};
+}
+
+// Whether changing cells p < q of the line keeps its clue: either a run
+// slides by one cell (its first cell empties, the cell after its end fills,
+// or the other way round), or a run of one cell moves to another cell of the
+// same gap. Nothing else changes a line's runs in exactly two cells.
+bool two_cell_move(const GuideLine& line, std::int32_t p, std::int32_t q, std::int64_t& steps)
+{
+    if (line.filled_at(p) == line.filled_at(q))
+        return false;
+    steps += q - p + 2;
+    if (line.filled_at(p)) {
+        // The run starting at p moves right: cells p + 1 .. q - 1 are its
+        // rest (a slide by one) or empty (a single cell moving).
+        if (!line.empty_at(p - 1) || !line.empty_at(q + 1))
+            return false;
+        bool all_filled = true;
+        bool all_empty = true;
+        for (std::int32_t i = p + 1; i < q; ++i) {
+            all_filled = all_filled && line.filled_at(i);
+            all_empty = all_empty && !line.filled_at(i);
+        }
+        return all_filled || all_empty;
+    }
+    if (!line.empty_at(p - 1) || !line.empty_at(q + 1))
+        return false;
+    bool all_filled = true;
+    bool all_empty = true;
+    for (std::int32_t i = p + 1; i < q; ++i) {
+        all_filled = all_filled && line.filled_at(i);
+        all_empty = all_empty && !line.filled_at(i);
+    }
+    return all_filled || all_empty;
+}
+
+// How far a single cell is looked for along its gap: moves over longer
+// gaps are left to the search, so that the scan stays linear in the cells.
+constexpr std::int32_t farthest_move = 16;
+
+// Cells j of the line such that changing i and j is a two_cell_move (single
+// cells moving at most farthest_move cells), in increasing order.
+void move_partners(const GuideLine& line, std::int32_t i, std::vector<std::int32_t>& partners, std::int64_t& steps)
+{
+    partners.clear();
+    auto consider = [&](std::int32_t j) {
+        if (j >= 0 && j < line.length && j != i && two_cell_move(line, std::min(i, j), std::max(i, j), steps))
+            partners.push_back(j);
+    };
+    ++steps;
+    if (line.filled_at(i)) {
+        const bool starts = line.empty_at(i - 1);
+        const bool ends = line.empty_at(i + 1);
+        if (starts && ends) {
+            // A single cell: the empty cells of its gap nearby.
+            for (std::int32_t j = i - 1; j >= 0 && j >= i - farthest_move && !line.filled_at(j); --j)
+                consider(j);
+            for (std::int32_t j = i + 1; j < line.length && j <= i + farthest_move && !line.filled_at(j); ++j)
+                consider(j);
+        } else if (starts) {
+            std::int32_t end = i;
+            while (end + 1 < line.length && line.filled_at(end + 1))
+                ++end;
+            steps += end - i;
+            consider(end + 1);
+        } else if (ends) {
+            std::int32_t start = i;
+            while (start > 0 && line.filled_at(start - 1))
+                --start;
+            steps += i - start;
+            consider(start - 1);
+        }
+        std::sort(partners.begin(), partners.end());
+        return;
+    }
+    // An empty cell: a run ending just before it may slide onto it, a run
+    // starting just after it too, and a single cell nearby may move onto it.
+    for (int side : {-1, 1}) {
+        std::int32_t j = i + side;
+        std::int32_t distance = 1;
+        while (j >= 0 && j < line.length && !line.filled_at(j) && distance <= farthest_move) {
+            j += side;
+            ++distance;
+        }
+        steps += distance;
+        if (j < 0 || j >= line.length || !line.filled_at(j))
+            continue;
+        if (distance == 1) {
+            // The far end of the adjacent run.
+            std::int32_t other = j;
+            while (other + side >= 0 && other + side < line.length && line.filled_at(other + side))
+                other += side;
+            steps += (other - j) * side;
+            consider(other);
+        } else if (line.empty_at(j + side)) {
+            consider(j);
+        }
+    }
+    std::sort(partners.begin(), partners.end());
+}
+
+// Finds four cells at the corners of a rectangle, in rows r1 and r2 and
+// columns p and q, such that changing the two of each of the four lines is
+// a two_cell_move: every clue stays the same, so the picture with those four
+// cells changed is a second solution. Covers slides of runs by one cell and
+// single cells moving along their gaps. Returns the four cells in order
+// (top left, top right, bottom left, bottom right) through corners, or
+// false. Stops when the bound is spent.
+bool find_rectangle_move(Board& board, std::size_t corners[4])
+{
+    const std::int32_t w = board.width;
+    const std::int32_t h = board.height;
+    std::vector<std::int32_t>& row_partners = board.probe_cells;
+    std::vector<std::int32_t>& column_partners = board.probe_common;
+    for (std::int32_t r1 = 0; r1 < h; ++r1) {
+        const GuideLine row = guide_line(board, r1);
+        for (std::int32_t p = 0; p < w; ++p) {
+            if (board.steps > board.bound)
+                return false;
+            move_partners(row, p, row_partners, board.steps);
+            if (row_partners.empty())
+                continue;
+            const GuideLine column_p = guide_line(board, h + p);
+            move_partners(column_p, r1, column_partners, board.steps);
+            for (std::int32_t r2 : column_partners) {
+                if (r2 < r1)
+                    continue;   // found from r2's side already
+                const GuideLine other_row = guide_line(board, r2);
+                for (std::int32_t q : row_partners) {
+                    if (q < p)
+                        continue;
+                    const GuideLine column_q = guide_line(board, h + q);
+                    if (two_cell_move(other_row, p, q, board.steps) &&
+                        two_cell_move(column_q, r1, r2, board.steps)) {
+                        corners[0] = std::size_t(r1) * std::size_t(w) + std::size_t(p);
+                        corners[1] = std::size_t(r1) * std::size_t(w) + std::size_t(q);
+                        corners[2] = std::size_t(r2) * std::size_t(w) + std::size_t(p);
+                        corners[3] = std::size_t(r2) * std::size_t(w) + std::size_t(q);
+                        return true;
+                    }
+                }
+            }
+        }
+    }
+    return false;
+}
+
 enum class Root { proved, second_solution, postponed, out_of_steps };
 
 // Tries an unknown cell opposite to the guide at the root: a contradiction or
@@ -544,6 +706,23 @@ CheckResult check_on(Board& board, std::int32_t width, std::int32_t height, cons
             for (std::size_t y = 0; y < 2; ++y)
                 for (std::size_t x = 0; x < 2; ++x)
                     result.second[std::size_t(swap) + y * std::size_t(width) + x] ^= 1;
+            name_difference(board, result);
+            return result;
+        }
+    }
+    if (board.guide_solves) {
+        // A bounded share of the steps: the scan is only a shortcut.
+        const std::int64_t global = board.bound;
+        board.bound = std::min(global, board.steps + 20 * static_cast<std::int64_t>(cell_total) + 10'000);
+        std::size_t corners[4];
+        const bool found = find_rectangle_move(board, corners);
+        board.bound = global;
+        if (found) {
+            result.verdict = Verdict::several;
+            fill_guide_as_cells(board, result.first);
+            result.second = result.first;
+            for (std::size_t corner : corners)
+                result.second[corner] ^= 1;
             name_difference(board, result);
             return result;
         }
