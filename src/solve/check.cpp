@@ -9,9 +9,12 @@
 // mark, without copying the grid.
 //
 // The search works with a guide grid that satisfies every clue (the
-// picture). Before anything else, a scan looks for the commonest second
-// solution: two diagonal cells of a 2 x 2 square that can trade places with
-// the other diagonal. After line logic, each unknown cell is probed with
+// picture). Before anything else, two scans look for the commonest second
+// solutions: two diagonal cells of a 2 x 2 square that can trade places with
+// the other diagonal, and more generally four cells at the corners of a
+// rectangle whose two rows and two columns each keep their clue when their
+// two corners change (a run sliding by one cell, or a single cell moving
+// along its gap). Random pictures nearly always hold one. After line logic, each unknown cell is probed with
 // both values: a value that contradicts proves the other, and cells that
 // both values fix alike are fixed. A probe opposite to the guide is also
 // tried as a whole grid, the known cells completed with the guide's values;
