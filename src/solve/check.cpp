@@ -74,6 +74,7 @@ struct Board {
     std::vector<std::uint8_t> probe_values;    // their values, by cell
     std::vector<std::int32_t> probe_common;    // cells both probes fixed alike
     std::vector<std::uint8_t> grid;            // a candidate solution
+    std::vector<std::int32_t> differ_scratch;  // one row's worth, for the scans
     std::int64_t steps = 0;
     std::int64_t bound = 0;
 };
@@ -569,11 +570,39 @@ bool find_rectangle_move(Board& board, std::size_t corners[4])
     const std::int32_t h = board.height;
     std::vector<std::int32_t>& row_partners = board.probe_cells;
     std::vector<std::int32_t>& column_partners = board.probe_common;
+    // Which cells of the row can have a partner at all: the ends of runs,
+    // and empty cells next to a run or near a single cell. Most cells of
+    // solid or empty areas have none, and are passed over at once.
+    std::vector<std::int32_t>& since_filled = board.differ_scratch;
     for (std::int32_t r1 = 0; r1 < h; ++r1) {
         const GuideLine row = guide_line(board, r1);
+        auto single = [&](std::int32_t i) { return row.empty_at(i - 1) && row.empty_at(i + 1); };
+        std::int32_t last = -farthest_move - 2;   // the nearest filled cell on the left
+        for (std::int32_t i = 0; i < w; ++i) {
+            if (row.filled_at(i))
+                last = i;
+            since_filled[std::size_t(i)] = last;
+        }
+        board.steps += 2 * std::int64_t(w);
+        std::int32_t next = w + farthest_move + 2;   // and on the right
+        for (std::int32_t p = w - 1; p >= 0; --p) {
+            bool candidate = false;
+            if (row.filled_at(p)) {
+                next = p;
+                candidate = row.empty_at(p - 1) || row.empty_at(p + 1);
+            } else {
+                const std::int32_t before = since_filled[std::size_t(p)];
+                candidate = before == p - 1 || next == p + 1 ||
+                            (p - before <= farthest_move && before >= 0 && single(before)) ||
+                            (next - p <= farthest_move && next < w && single(next));
+            }
+            since_filled[std::size_t(p)] = candidate;
+        }
         for (std::int32_t p = 0; p < w; ++p) {
             if (board.steps > board.bound)
                 return false;
+            if (!since_filled[std::size_t(p)])
+                continue;
             move_partners(row, p, row_partners, board.steps);
             if (row_partners.empty())
                 continue;
@@ -658,7 +687,7 @@ std::size_t bytes_of(const std::vector<T>& buffer)
 
 std::size_t board_bytes(const Board& board)
 {
-    return bytes_of(board.cells) + bytes_of(board.guide) + bytes_of(board.differ) + bytes_of(board.trail) +
+    return bytes_of(board.cells) + bytes_of(board.guide) + bytes_of(board.differ) + bytes_of(board.differ_scratch) + bytes_of(board.trail) +
            bytes_of(board.queue) + bytes_of(board.queued) + bytes_of(board.line) + bytes_of(board.levels) +
            bytes_of(board.probe_cells) + bytes_of(board.probe_values) + bytes_of(board.probe_common) +
            bytes_of(board.grid) + bytes_of(board.scratch.forward) + bytes_of(board.scratch.backward) +
@@ -687,6 +716,7 @@ CheckResult check_on(Board& board, std::int32_t width, std::int32_t height, cons
         board.guide_solves = true;
     }
     board.differ.assign(lines, 0);
+    board.differ_scratch.assign(std::size_t(std::max(width, height)) + 1, 0);
     board.unknown_count = static_cast<std::int64_t>(cell_total);
     board.trail.reserve(cell_total);
     board.levels.reserve(cell_total);
