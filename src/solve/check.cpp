@@ -9,14 +9,15 @@
 // mark, without copying the grid.
 //
 // The search works with a guide grid that satisfies every clue (the
-// picture). Before anything else, two scans look for the commonest second
-// solutions: two diagonal cells of a 2 x 2 square that can trade places with
-// the other diagonal, and more generally four cells at the corners of a
-// rectangle whose two rows and two columns each keep their clue when their
-// two corners change (a run sliding by one cell, or a single cell moving
-// along its gap). Random pictures nearly always hold one. After line logic, each unknown cell is probed with
-// both values: a value that contradicts proves the other, and cells that
-// both values fix alike are fixed. A probe opposite to the guide is also
+// picture). Two scans look for the commonest second solutions: before
+// anything else, two diagonal cells of a 2 x 2 square that can trade places
+// with the other diagonal; and, when line logic leaves cells open, four cells
+// at the corners of a rectangle whose two rows and two columns each keep
+// their clue when their two corners change (a run sliding by one cell, or a
+// single cell moving along its gap). Random pictures nearly always hold one
+// or the other. Then each unknown cell is probed with both values: a value
+// that contradicts proves the other, and cells that both values fix alike
+// are fixed. A probe opposite to the guide is also
 // tried as a whole grid, the known cells completed with the guide's values;
 // since the guide satisfies every line, only lines holding a cell unlike the
 // guide need checking, so a local swap is found in a few steps. When probing
@@ -127,16 +128,16 @@ void clear_queue(Board& board)
     }
 }
 
-// Sets an unknown cell and queues its row and column, except solved_line,
-// which the line solver has just brought to its own fixed point.
-void set_cell(Board& board, std::size_t cell, std::uint8_t value, std::int32_t solved_line = -1)
+// Sets an unknown cell, in row row and column line column (numbered after
+// the rows), and queues both lines except solved_line, which the line solver
+// has just brought to its own fixed point.
+void set_cell_at(Board& board, std::size_t cell, std::uint8_t value, std::int32_t row, std::int32_t column,
+                 std::int32_t solved_line)
 {
     assert(board.cells[cell] == unknown && value != unknown);
     board.cells[cell] = value;
     board.trail.push_back(static_cast<std::int32_t>(cell));
     --board.unknown_count;
-    const std::int32_t row = static_cast<std::int32_t>(cell / std::size_t(board.width));
-    const std::int32_t column = static_cast<std::int32_t>(cell % std::size_t(board.width)) + board.height;
     if (value != board.guide[cell]) {
         ++board.differ[std::size_t(row)];
         ++board.differ[std::size_t(column)];
@@ -145,6 +146,12 @@ void set_cell(Board& board, std::size_t cell, std::uint8_t value, std::int32_t s
         enqueue(board, row);
     if (column != solved_line)
         enqueue(board, column);
+}
+
+void set_cell(Board& board, std::size_t cell, std::uint8_t value)
+{
+    set_cell_at(board, cell, value, static_cast<std::int32_t>(cell / std::size_t(board.width)),
+                static_cast<std::int32_t>(cell % std::size_t(board.width)) + board.height, -1);
 }
 
 void undo(Board& board, std::size_t mark)
@@ -192,10 +199,11 @@ Flow propagate(Board& board)
             clear_queue(board);
             return Flow::contradiction;
         }
+        const bool is_row = line < board.height;
         for (std::int32_t i = 0; i < length; ++i) {
             const std::size_t cell = first + std::size_t(i) * stride;
             if (cells[i] != board.cells[cell])
-                set_cell(board, cell, cells[i], line);
+                set_cell_at(board, cell, cells[i], is_row ? line : i, is_row ? board.height + i : line, line);
         }
     }
     return Flow::ok;
@@ -743,23 +751,6 @@ CheckResult check_on(Board& board, std::int32_t width, std::int32_t height, cons
             return result;
         }
     }
-    if (board.guide_solves) {
-        // A bounded share of the steps: the scan is only a shortcut.
-        const std::int64_t global = board.bound;
-        board.bound = std::min(global, board.steps + 20 * static_cast<std::int64_t>(cell_total) + 10'000);
-        std::size_t corners[4];
-        const bool found = find_rectangle_move(board, corners);
-        board.bound = global;
-        if (found) {
-            result.verdict = Verdict::several;
-            fill_guide_as_cells(board, result.first);
-            result.second = result.first;
-            for (std::size_t corner : corners)
-                result.second[corner] ^= 1;
-            name_difference(board, result);
-            return result;
-        }
-    }
     for (std::int32_t line = 0; line < static_cast<std::int32_t>(lines); ++line)
         enqueue(board, line);
     const Flow logic = propagate(board);
@@ -780,6 +771,24 @@ CheckResult check_on(Board& board, std::int32_t width, std::int32_t height, cons
     // Line logic's first undecided cell, named by guessing and undecided.
     const std::size_t stuck = first_unknown(board);
     const std::size_t root = board.trail.size();
+    if (board.guide_solves) {
+        // Only for puzzles that line logic leaves open, with a bounded share
+        // of the steps: the scan is a shortcut.
+        const std::int64_t global = board.bound;
+        board.bound = std::min(global, board.steps + 20 * static_cast<std::int64_t>(cell_total) + 10'000);
+        std::size_t corners[4];
+        const bool found = find_rectangle_move(board, corners);
+        board.bound = global;
+        if (found) {
+            result.verdict = Verdict::several;
+            fill_guide_as_cells(board, result.first);
+            result.second = result.first;
+            for (std::size_t corner : corners)
+                result.second[corner] ^= 1;
+            name_difference(board, result);
+            return result;
+        }
+    }
 
     if (!board.guide_solves) {
         // Without a picture, a first solution becomes the guide.

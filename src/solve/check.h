@@ -38,9 +38,9 @@ struct CheckResult {
 // The default work bound, in steps of the check (cells visited by the line
 // solver, the line scans and the checks of candidate grids). Steps cost 1.5
 // to 2.5 ns each on the machine the benchmarks ran on, so any picture up to
-// 999 x 999 ends within about 0.7 s; the hardest random pictures up to
-// 100 x 100 that still run out need many times more.
-inline constexpr std::int64_t default_step_bound = 300'000'000;
+// 999 x 999 ends within about half a second; random pictures up to 100 x 100
+// that still run out are rare and need many times more.
+inline constexpr std::int64_t default_step_bound = 200'000'000;
 
 // Checks arbitrary clues: width column clues (top to bottom) and height row
 // clues (left to right). picture, when not null, is a grid of width x height
