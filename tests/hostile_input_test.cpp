@@ -32,8 +32,9 @@ protected:
     }
 
     // One whole run on bytes in a folder of its own. Either the picture was
-    // read, then both sheets exist and the last box is the success message,
-    // or one refusal was shown and no sheet was written. The page is written
+    // read, then both sheets exist and the last box is the success message
+    // or the puzzle check's verdict right after it, or one refusal was shown
+    // and no sheet was written. The page is written
     // either way. Returns the boxes shown.
     std::vector<std::pair<Style, std::string>> run_on(const Bytes& bytes, bool yes)
     {
@@ -52,14 +53,26 @@ protected:
         EXPECT_EQ(std::filesystem::exists("out.bmp"), sheets);
         EXPECT_EQ(fixture::read_file("out.html").size(), 104u);
         if (sheets) {
-            EXPECT_EQ(boxes.back(), (std::pair{Style::ok, std::string(texts::success)}));
-            EXPECT_LE(boxes.size(), 2u);
+            const std::size_t verdicts = is_verdict(boxes.back().second) ? 1 : 0;
+            if (boxes.size() < 1 + verdicts) {
+                ADD_FAILURE() << "a verdict without the success message";
+                return boxes;
+            }
+            EXPECT_EQ(boxes[boxes.size() - 1 - verdicts], (std::pair{Style::ok, std::string(texts::success)}));
+            EXPECT_LE(boxes.size(), 2u + verdicts);
         } else {
             EXPECT_EQ(boxes.size(), 1u);
             EXPECT_EQ(boxes[0].first, Style::ok);
             EXPECT_TRUE(is_refusal(boxes[0].second)) << boxes[0].second;
         }
         return boxes;
+    }
+
+    static bool is_verdict(std::string_view text)
+    {
+        return text.starts_with("Ce puzzle n'a qu'une solution, mais la logique seule ne suffit pas") ||
+               text.starts_with("Attention : ce puzzle a plusieurs solutions.") ||
+               text.starts_with("Attention : ce puzzle est trop difficile");
     }
 
     static bool is_refusal(std::string_view text)
@@ -176,7 +189,11 @@ TEST_F(HostileInputTest, TheLargestPictureGivesWholeSheets)
     picture[0] = std::string(999, 'X');   // a clue of 999, three digits
     scripted::queue_file(picture_file(fixture::mono_bmp(picture)));
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(shown_boxes(), (std::vector<std::pair<Style, std::string>>{{Style::ok, std::string(texts::success)}}));
+    // Random cells give a puzzle with several solutions: two diagonal cells
+    // that can trade places.
+    EXPECT_EQ(shown_boxes(), (std::vector<std::pair<Style, std::string>>{
+                                 {Style::ok, std::string(texts::success)},
+                                 {Style::ok, texts::several_solutions(26, 841)}}));
     for (const char* name : {"solution.bmp", "out.bmp"}) {
         SCOPED_TRACE(name);
         const Bytes sheet = fixture::read_file(name);
@@ -223,7 +240,8 @@ TEST_F(HostileInputTest, AFileWithAnyOneBitFlippedStillEndsCleanly)
             const auto boxes = run_on(flipped, bit % 2 == 0);
             if (HasFailure())
                 return;
-            (boxes.back().second == texts::success ? read : refused) += 1;
+            const bool sheets = std::find(boxes.begin(), boxes.end(), std::pair{Style::ok, std::string(texts::success)}) != boxes.end();
+            (sheets ? read : refused) += 1;
         }
         EXPECT_GT(read, 0u);
         EXPECT_GT(refused, 0u);

@@ -136,7 +136,12 @@ TEST_F(RunTest, TheInversionAnswerDecidesTheSheets)
         scripted::queue_file(picture_file(fixture::mono_bmp(mostly_white)));
         scripted::queue_answer(yes);
         EXPECT_EQ(run(), 0);
-        EXPECT_EQ(shown_boxes(), (Boxes{{Style::yes_no, std::string(texts::invert_question)}, ok(texts::success)}));
+        Boxes boxes = {{Style::yes_no, std::string(texts::invert_question)}, ok(texts::success)};
+        // The two diagonal cells left as they are can trade places with the
+        // other diagonal; once swapped, line logic solves the puzzle.
+        if (!yes)
+            boxes.push_back(ok(texts::several_solutions(1, 1)));
+        EXPECT_EQ(shown_boxes(), boxes);
         const auto [solution, puzzle] = sheets_of(yes ? inverted : mostly_white);
         EXPECT_EQ(fixture::read_file("solution.bmp"), solution);
         EXPECT_EQ(fixture::read_file("out.bmp"), puzzle);

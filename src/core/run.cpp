@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "puzzle/clues.h"
 #include "render/canvas.h"
+#include "solve/check.h"
 
 namespace {
 
@@ -22,6 +23,29 @@ static_assert(html_page.size() == 104);
 void tell(std::string_view text)
 {
     platform::message_ok(texts::caption, text);
+}
+
+// Says what the puzzle check found about the cells just drawn; nothing when
+// line logic alone solves the puzzle.
+void tell_verdict(const Nonogram& nonogram)
+{
+    const solve::CheckResult result = solve::check_puzzle(nonogram);
+    const std::int32_t row = result.row + 1;
+    const std::int32_t column = result.column + 1;
+    switch (result.verdict) {
+    case solve::Verdict::guessing:
+        tell(texts::needs_guessing(row, column));
+        break;
+    case solve::Verdict::several:
+        tell(texts::several_solutions(row, column));
+        break;
+    case solve::Verdict::undecided:
+        tell(texts::too_hard_to_check(row, column));
+        break;
+    case solve::Verdict::logic:
+    case solve::Verdict::no_solution:   // a picture always solves its own clues
+        break;
+    }
 }
 
 } // namespace
@@ -88,8 +112,15 @@ int run(const std::optional<std::filesystem::path>& picture)
         Nonogram nonogram;
         load_bmp_picture(nonogram, *path);
         build_puzzle(nonogram);
-        write_sheets(nonogram, "out.bmp", "solution.bmp");
+        const bool written = write_sheets(nonogram, "out.bmp", "solution.bmp");
         write_html_page();
+        if (written) {
+            // Every file is on disk; the sheets' memory goes back before the
+            // check, so the run's peak does not grow.
+            nonogram.puzzle_canvas.reset();
+            nonogram.solution_canvas.reset();
+            tell_verdict(nonogram);
+        }
         release(nonogram);
     } catch (const std::bad_alloc&) {
         // The record's buffers are freed on the way out; no file was replaced

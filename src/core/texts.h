@@ -3,6 +3,7 @@
 // letter that is a hex digit, so "\xE9" "crire" stays two tokens.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,37 @@ inline constexpr std::string_view usage_windows =
 inline std::string cannot_write(std::string_view file_name)
 {
     return std::string("Impossible d'\xE9" "crire le fichier ").append(file_name).append(".");
+}
+
+// The verdicts of the puzzle check. row and column are the cell's numbers
+// as the sheet counts them: from 1, rows from the top, columns from the left.
+inline std::string needs_guessing(std::int32_t row, std::int32_t column)
+{
+    return std::string("Ce puzzle n'a qu'une solution, mais la logique seule ne suffit pas : il faudra faire des "
+                       "essais, \xE0 partir de la ligne ")
+        .append(std::to_string(row))
+        .append(", colonne ")
+        .append(std::to_string(column))
+        .append(".");
+}
+
+inline std::string several_solutions(std::int32_t row, std::int32_t column)
+{
+    return std::string("Attention : ce puzzle a plusieurs solutions. La case de la ligne ")
+        .append(std::to_string(row))
+        .append(", colonne ")
+        .append(std::to_string(column))
+        .append(" peut \xEAtre noire ou blanche.");
+}
+
+inline std::string too_hard_to_check(std::int32_t row, std::int32_t column)
+{
+    return std::string("Attention : ce puzzle est trop difficile pour v\xE9rifier qu'il n'a qu'une solution. "
+                       "La logique seule bloque \xE0 la ligne ")
+        .append(std::to_string(row))
+        .append(", colonne ")
+        .append(std::to_string(column))
+        .append(".");
 }
 
 } // namespace texts

@@ -1,0 +1,285 @@
+// Timings of the puzzle check, beside the whole run of the same picture.
+// Each benchmark checks every verdict it times first: a "several" must come
+// with a second grid that has the picture's clues (computed here, apart from
+// the program) and differs from the picture at the named cell, a "logic" or
+// "guessing" with the picture itself; a benchmark of pictures that line
+// logic solves fails unless each one is "logic".
+//
+//   bench/carrelune_bench --benchmark_filter=check
+//
+// check_random/N: 100 random pictures N x N, each cell filled with a
+// probability from 30 to 70 %; counters give the median and largest check
+// per picture, the share left undecided, and the median whole run of five of
+// them.
+// check_logic/NAME: pictures that line logic solves, with the whole run
+// (reading, sheets, files, check) for comparison.
+// check_999/NAME: the hardest 999 x 999 pictures found, with the check's own
+// memory.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bmp_fixture.h"
+#include "core/nonogram.h"
+#include "core/run.h"
+#include "pictures.h"
+#include "scripted_platform.h"
+#include "solve/check.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Runs = std::vector<std::vector<std::int32_t>>;
+
+Nonogram record_of(const bench::Picture& picture)
+{
+    Nonogram nonogram;
+    nonogram.width = picture.width;
+    nonogram.height = picture.height;
+    nonogram.cells = std::make_unique<std::uint8_t[]>(picture.cells.size());
+    std::copy(picture.cells.begin(), picture.cells.end(), nonogram.cells.get());
+    return nonogram;
+}
+
+// The runs of every row, then of every column, written here apart from the
+// program's clue code.
+Runs runs_of(const std::vector<std::uint8_t>& cells, std::int32_t width, std::int32_t height)
+{
+    Runs runs;
+    auto scan = [&](std::size_t first, std::size_t stride, std::int32_t length) {
+        std::vector<std::int32_t> line;
+        std::int32_t run = 0;
+        for (std::int32_t i = 0; i <= length; ++i) {
+            if (i < length && cells[first + std::size_t(i) * stride]) {
+                ++run;
+            } else if (run) {
+                line.push_back(run);
+                run = 0;
+            }
+        }
+        runs.push_back(std::move(line));
+    };
+    for (std::int32_t y = 0; y < height; ++y)
+        scan(std::size_t(y) * std::size_t(width), 1, width);
+    for (std::int32_t x = 0; x < width; ++x)
+        scan(std::size_t(x), std::size_t(width), height);
+    return runs;
+}
+
+// Whether result is a true statement about picture.
+bool verdict_holds(const bench::Picture& picture, const solve::CheckResult& result)
+{
+    switch (result.verdict) {
+    case solve::Verdict::no_solution:
+        return false;
+    case solve::Verdict::logic:
+    case solve::Verdict::guessing:
+        return result.first == picture.cells;
+    case solve::Verdict::several: {
+        if (result.first != picture.cells || result.second.size() != picture.cells.size())
+            return false;
+        const std::size_t cell = std::size_t(result.row) * std::size_t(picture.width) + std::size_t(result.column);
+        return cell < picture.cells.size() && result.second[cell] != picture.cells[cell] &&
+               runs_of(result.second, picture.width, picture.height) ==
+                   runs_of(picture.cells, picture.width, picture.height);
+    }
+    case solve::Verdict::undecided:
+        return result.row >= 0 && result.row < picture.height && result.column >= 0 &&
+               result.column < picture.width;
+    }
+    return false;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The whole run on picture through the scripted platform, files included,
+// in the current folder.
+double whole_run_ms(const std::string& bmp_path)
+{
+    scripted::reset();
+    scripted::queue_file(bmp_path);
+    cell_width = cell_height = 10;
+    const auto start = Clock::now();
+    run();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void check_random(benchmark::State& state, std::int32_t side)
+{
+    std::vector<bench::Picture> pictures;
+    for (int i = 0; i < 100; ++i)
+        pictures.push_back(bench::random_picture("random", side, side, 7000 + std::uint64_t(side) * 1000 + i,
+                                                 30 + (i * 37) % 41));
+    std::vector<Nonogram> records;
+    std::vector<double> first_ms;
+    int undecided = 0;
+    int several = 0;
+    int logic = 0;
+    int guessing = 0;
+    for (const bench::Picture& picture : pictures) {
+        records.push_back(record_of(picture));
+        const auto start = Clock::now();
+        const solve::CheckResult result = solve::check_puzzle(records.back());
+        first_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        if (!verdict_holds(picture, result)) {
+            state.SkipWithError("a verdict that does not hold");
+            return;
+        }
+        undecided += result.verdict == solve::Verdict::undecided;
+        several += result.verdict == solve::Verdict::several;
+        logic += result.verdict == solve::Verdict::logic;
+        guessing += result.verdict == solve::Verdict::guessing;
+    }
+    // The whole run (sheets, files and check) of a few of them, for scale.
+    std::vector<double> runs;
+    {
+        fixture::ScratchFolder folder;
+        for (std::size_t i = 0; i < 5; ++i) {
+            const std::string path = (folder.path() / "picture.bmp").string();
+            fixture::write_file(path, bench::to_mono_bmp(pictures[i]));
+            runs.push_back(whole_run_ms(path));
+        }
+    }
+    std::vector<double> per_picture;
+    for (auto _ : state) {
+        for (const Nonogram& record : records) {
+            const auto start = Clock::now();
+            benchmark::DoNotOptimize(solve::check_puzzle(record).verdict);
+            per_picture.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        }
+    }
+    if (per_picture.empty())
+        per_picture = first_ms;
+    state.counters["median_ms"] = median(per_picture);
+    state.counters["max_ms"] = *std::max_element(per_picture.begin(), per_picture.end());
+    state.counters["run_ms"] = median(runs);
+    state.counters["undecided_pct"] = undecided;
+    state.counters["several"] = several;
+    state.counters["logic"] = logic;
+    state.counters["guessing"] = guessing;
+}
+
+void check_logic(benchmark::State& state, const bench::Picture* picture)
+{
+    const Nonogram record = record_of(*picture);
+    const solve::CheckResult result = solve::check_puzzle(record);
+    if (result.verdict != solve::Verdict::logic || !verdict_holds(*picture, result)) {
+        state.SkipWithError("line logic does not solve this picture");
+        return;
+    }
+    fixture::ScratchFolder folder;
+    const std::string path = (folder.path() / "picture.bmp").string();
+    fixture::write_file(path, bench::to_mono_bmp(*picture));
+    std::vector<double> runs;
+    for (int i = 0; i < 5; ++i)
+        runs.push_back(whole_run_ms(path));
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(solve::check_puzzle(record).verdict);
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    const double check_ms = state.iterations() ? 1000 * seconds / double(state.iterations()) : 0;
+    state.counters["check_ms"] = check_ms;
+    state.counters["run_ms"] = median(runs);
+    state.counters["check_share_of_run"] = median(runs) > 0 ? check_ms / median(runs) : 0;
+}
+
+void check_999(benchmark::State& state, const bench::Picture* picture)
+{
+    const Nonogram record = record_of(*picture);
+    const auto start = Clock::now();
+    const solve::CheckResult result = solve::check_puzzle(record);
+    const double first_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    if (!verdict_holds(*picture, result)) {
+        state.SkipWithError("a verdict that does not hold");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(solve::check_puzzle(record).verdict);
+    state.counters["first_ms"] = first_ms;
+    state.counters["verdict"] = static_cast<double>(result.verdict);
+    state.counters["check_MB"] = double(result.memory_bytes) / (1024.0 * 1024.0);
+}
+
+std::vector<bench::Picture>& logic_pictures()
+{
+    static std::vector<bench::Picture> pictures = [] {
+        std::vector<bench::Picture> all;
+        auto disc = [](std::int32_t w, std::int32_t h) {
+            return [w, h](std::int32_t x, std::int32_t y) {
+                const double dx = (x + 0.5 - w / 2.0) / (w / 2.0);
+                const double dy = (y + 0.5 - h / 2.0) / (h / 2.0);
+                return dx * dx + dy * dy < 0.8;
+            };
+        };
+        all.push_back(bench::shaped_picture("disc_15x15", 15, 15, disc(15, 15)));
+        all.push_back(bench::shaped_picture("disc_30x30", 30, 30, disc(30, 30)));
+        all.push_back(bench::shaped_picture("triangle_50x50", 50, 50,
+                                            [](std::int32_t x, std::int32_t y) { return x <= y; }));
+        all.push_back(bench::shaped_picture("disc_100x75", 100, 75, disc(100, 75)));
+        all.push_back(bench::shaped_picture("cross_in_frame_100x100", 100, 100, [](std::int32_t x, std::int32_t y) {
+            const bool frame = x < 3 || y < 3 || x > 96 || y > 96;
+            const bool cross = (x > 40 && x < 60) || (y > 45 && y < 55);
+            return frame || cross;
+        }));
+        return all;
+    }();
+    return pictures;
+}
+
+std::vector<bench::Picture>& hard_999()
+{
+    static std::vector<bench::Picture> pictures = [] {
+        std::vector<bench::Picture> all;
+        all.push_back(bench::random_picture("random_50", 999, 999, 99901, 50));
+        all.push_back(bench::random_picture("random_30", 999, 999, 99902, 30));
+        all.push_back(bench::random_picture("random_70", 999, 999, 99903, 70));
+        std::vector<std::uint8_t> blocks(500 * 500);
+        std::uint64_t state = 99904;
+        for (std::uint8_t& block : blocks) {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            block = (state >> 33) & 1;
+        }
+        all.push_back(bench::shaped_picture("blocks_2x2", 999, 999, [blocks](std::int32_t x, std::int32_t y) {
+            return blocks[std::size_t(y / 2) * 500 + std::size_t(x / 2)] != 0;
+        }));
+        all.push_back(bench::shaped_picture("diagonal_stripes", 999, 999,
+                                            [](std::int32_t x, std::int32_t y) { return (x + 2 * y) % 7 < 3; }));
+        all.push_back(bench::alternating_picture("alternating", 999, 999));
+        all.push_back(bench::shaped_picture("stripes", 999, 999, [](std::int32_t, std::int32_t y) { return y % 2; }));
+        all.push_back(bench::shaped_picture("solid", 999, 999, [](std::int32_t, std::int32_t) { return true; }));
+        all.push_back(bench::shaped_picture("solid_square", 999, 999, [](std::int32_t x, std::int32_t y) {
+            return x > 100 && x < 900 && y > 100 && y < 900;
+        }));
+        return all;
+    }();
+    return pictures;
+}
+
+const bool registered = [] {
+    for (std::int32_t side : {40, 60, 80, 100})
+        benchmark::RegisterBenchmark(("check_random/" + std::to_string(side)).c_str(), check_random, side)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    for (const bench::Picture& picture : logic_pictures())
+        benchmark::RegisterBenchmark(("check_logic/" + picture.name).c_str(), check_logic, &picture)
+            ->Unit(benchmark::kMillisecond);
+    for (const bench::Picture& picture : hard_999())
+        benchmark::RegisterBenchmark(("check_999/" + picture.name).c_str(), check_999, &picture)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    return true;
+}();
+
+} // namespace

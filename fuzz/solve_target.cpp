@@ -1,0 +1,150 @@
+// Fuzz target: the puzzle check on the clues of arbitrary small pictures and
+// on arbitrary small clue lists, which may have no solution. Every
+// "several" must come with a real second solution that differs from the
+// first where the verdict says, and every "logic" with a grid that is the
+// solution; nothing may read outside a buffer, whatever the clues.
+//
+// The first byte picks the kind of input and the size; the rest are the
+// picture's cells, one bit each, or the clue entries. The work bound is far
+// below the program's, so an input takes milliseconds under the sanitizers.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "puzzle/clues.h"
+#include "solve/check.h"
+
+namespace {
+
+using fuzz::require;
+
+constexpr std::int64_t fuzz_step_bound = 1'000'000;
+
+// Reads bytes in order, then zeros.
+struct Reader {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t next = 0;
+    std::uint8_t byte() { return next < size ? data[next++] : 0; }
+};
+
+Nonogram record_of(std::int32_t width, std::int32_t height, const std::vector<std::uint8_t>& cells)
+{
+    Nonogram nonogram;
+    nonogram.width = width;
+    nonogram.height = height;
+    nonogram.cells = std::make_unique<std::uint8_t[]>(cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        nonogram.cells[i] = cells[i];
+    return nonogram;
+}
+
+bool satisfies(std::int32_t width, std::int32_t height, const std::vector<ClueList>& column_clues,
+               const std::vector<ClueList>& row_clues, const std::vector<std::uint8_t>& grid)
+{
+    if (grid.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+        return false;
+    for (std::uint8_t cell : grid)
+        if (cell > 1)
+            return false;
+    const Nonogram nonogram = record_of(width, height, grid);
+    std::vector<ClueList> columns;
+    std::vector<ClueList> rows;
+    compute_clues(nonogram, columns, rows);
+    return columns == column_clues && rows == row_clues;
+}
+
+void check_result(std::int32_t width, std::int32_t height, const std::vector<ClueList>& column_clues,
+                  const std::vector<ClueList>& row_clues, const std::vector<std::uint8_t>* picture,
+                  const solve::CheckResult& result)
+{
+    const bool named = result.row >= 0 && result.row < height && result.column >= 0 && result.column < width;
+    switch (result.verdict) {
+    case solve::Verdict::no_solution:
+        require(picture == nullptr, "a picture without a solution");
+        break;
+    case solve::Verdict::logic:
+    case solve::Verdict::guessing:
+        require(satisfies(width, height, column_clues, row_clues, result.first), "the solution breaks the clues");
+        require(picture == nullptr || result.first == *picture, "the only solution is not the picture");
+        require(result.verdict == solve::Verdict::logic ? result.row < 0 : named, "the named cell");
+        break;
+    case solve::Verdict::several: {
+        require(satisfies(width, height, column_clues, row_clues, result.first), "first solution breaks the clues");
+        require(satisfies(width, height, column_clues, row_clues, result.second), "second solution breaks the clues");
+        require(picture == nullptr || result.first == *picture, "first solution is not the picture");
+        require(named, "the named cell");
+        const std::size_t cell = static_cast<std::size_t>(result.row) * static_cast<std::size_t>(width) +
+                                 static_cast<std::size_t>(result.column);
+        require(result.first[cell] != result.second[cell], "the named cell is the same in both solutions");
+        for (std::size_t i = 0; i < cell; ++i)
+            require(result.first[i] == result.second[i], "an earlier cell differs");
+        break;
+    }
+    case solve::Verdict::undecided:
+        require(named, "the named cell");
+        break;
+    }
+}
+
+// Whether any grid of this size has the clues, by trying every grid.
+bool any_grid_solves(std::int32_t width, std::int32_t height, const std::vector<ClueList>& column_clues,
+                     const std::vector<ClueList>& row_clues)
+{
+    const std::size_t cells = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    std::vector<std::uint8_t> grid(cells);
+    for (std::uint32_t bits = 0; bits < (1u << cells); ++bits) {
+        for (std::size_t i = 0; i < cells; ++i)
+            grid[i] = (bits >> i) & 1u;
+        if (satisfies(width, height, column_clues, row_clues, grid))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    Reader in{data, size};
+    const std::uint8_t kind = in.byte();
+    if ((kind & 1) == 0) {
+        // A picture of up to 24 x 24 cells, and its own clues.
+        const std::int32_t width = 1 + in.byte() % 24;
+        const std::int32_t height = 1 + in.byte() % 24;
+        std::vector<std::uint8_t> cells(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        for (std::size_t i = 0; i < cells.size(); i += 8) {
+            const std::uint8_t bits = in.byte();
+            for (std::size_t b = 0; b < 8 && i + b < cells.size(); ++b)
+                cells[i + b] = (bits >> b) & 1u;
+        }
+        const Nonogram nonogram = record_of(width, height, cells);
+        std::vector<ClueList> column_clues;
+        std::vector<ClueList> row_clues;
+        compute_clues(nonogram, column_clues, row_clues);
+        check_result(width, height, column_clues, row_clues, &cells, solve::check_puzzle(nonogram, fuzz_step_bound));
+        return 0;
+    }
+    // Clue lists of up to 12 x 12 cells, each entry taken as it comes: runs
+    // longer than their line, too many runs, anything.
+    const std::int32_t width = 1 + (kind >> 1) % 12;
+    const std::int32_t height = 1 + (kind >> 5) % 12;
+    std::vector<ClueList> column_clues(static_cast<std::size_t>(width));
+    std::vector<ClueList> row_clues(static_cast<std::size_t>(height));
+    auto read_clue = [&](ClueList& clue, std::int32_t length) {
+        const std::int32_t count = in.byte() % (length / 2 + 2);
+        for (std::int32_t j = 0; j < count; ++j)
+            clue.push_back(1 + in.byte() % (length + 1));
+    };
+    for (ClueList& clue : column_clues)
+        read_clue(clue, height);
+    for (ClueList& clue : row_clues)
+        read_clue(clue, width);
+    const solve::CheckResult result =
+        solve::check_clues(width, height, column_clues, row_clues, nullptr, fuzz_step_bound);
+    check_result(width, height, column_clues, row_clues, nullptr, result);
+    if (result.verdict == solve::Verdict::no_solution && width * height <= 12)
+        require(!any_grid_solves(width, height, column_clues, row_clues), "clues with a solution said to have none");
+    return 0;
+}
