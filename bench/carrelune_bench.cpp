@@ -204,7 +204,10 @@ void pipeline(benchmark::State& state, Subject* subject, bool flush)
     const fixture::Bytes page = fixture::read_file("out.html");
     const bool page_ok = std::string(page.begin(), page.end()).find("<IMG SRC=\"out.bmp\"") != std::string::npos &&
                          page.size() == 104;
-    const bool told = !scripted::calls().empty() && scripted::calls().back().text == texts::success;
+    // The success message, then at most the puzzle check's verdict box.
+    const auto& calls = scripted::calls();
+    const bool told = (!calls.empty() && calls.back().text == texts::success) ||
+                      (calls.size() >= 2 && calls[calls.size() - 2].text == texts::success);
     if (!check(state, sheets_ok, "the sheet files differ from the reference rendering") ||
         !check(state, page_ok, "out.html is not the page") || !check(state, told, "no success message"))
         return;

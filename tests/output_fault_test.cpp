@@ -130,7 +130,8 @@ protected:
         ProgramTest::SetUp();
         // Sheets of about 30 KB: far beyond the 4 KB limit below, and several
         // times the standard streams' buffer, so the failure comes mid-sheet.
-        picture_ = random_picture(40, 40, 3, 60);
+        // Its clues are solved by line logic, so a run shows no verdict box.
+        picture_ = random_picture(40, 40, 6, 60);
         earlier_ = outputs_of(random_picture(7, 6, 1, 70));
         fresh_ = outputs_of(picture_);
         ASSERT_GT(fresh_.solution.size(), 16 * 1024u);

@@ -29,6 +29,14 @@ GOODBYE = b"Bye ! :)"
 SUCCESS = b"Fichiers cr\xe9\xe9s avec succ\xe8s ! :)"
 INVERT_QUESTION = b"Cette image contient plus de blanc que de noir, inverser les couleurs ?"
 DEPTH_8 = b"Image BMP 8 bits  : pas support\xe9 : essayez en noir et blanc."
+
+
+def several_solutions(row, column):
+    """The puzzle check's box for clues that another grid also satisfies."""
+    return (f"Attention : ce puzzle a plusieurs solutions. La case de la ligne {row}, colonne {column} "
+            "peut \xeatre noire ou blanche.").encode("cp1252")
+
+
 USAGE_WINDOWS = (b"Usage : carrelune.exe [IMAGE.bmp]\n\n"
                  b"Fait d'une image BMP noir et blanc un nonogramme : la grille out.bmp, sa solution "
                  b"solution.bmp et la page out.html, \xe9crits dans le dossier de l'image.\n\n"
@@ -415,7 +423,10 @@ CASES = [
     # A second run in the same folder replaces all three files.
     Case("rgb_yes_over_mono", "rgb", [Box(INVERT_QUESTION, yes_no=True, answer_yes=True), Box(SUCCESS)],
          written=OUTPUT_NAMES, previous_folder=True),
-    Case("rgb_no", "rgb", [Box(INVERT_QUESTION, yes_no=True, answer_yes=False), Box(SUCCESS)],
+    # Not inverted, the drawing's two diagonal pairs can swap: the puzzle
+    # check's box comes once every file is in place.
+    Case("rgb_no", "rgb", [Box(INVERT_QUESTION, yes_no=True, answer_yes=False), Box(SUCCESS),
+                           Box(several_solutions(2, 2), present=set(OUTPUT_NAMES))],
          written=OUTPUT_NAMES),
     # A refused picture: no sheets (the earlier ones stay), no success, the page.
     Case("depth8_over_rgb_no", "gray8", [Box(DEPTH_8)], written={"out.html"}, previous_folder=True),
