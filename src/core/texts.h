@@ -49,33 +49,34 @@ inline std::string cannot_write(std::string_view file_name)
 
 // The verdicts of the puzzle check. row and column are the cell's numbers
 // as the sheet counts them: from 1, rows from the top, columns from the left.
-inline std::string needs_guessing(std::int32_t row, std::int32_t column)
+inline std::string with_cell(std::string_view before, std::int32_t row, std::int32_t column,
+                             std::string_view after)
 {
-    return std::string("Ce puzzle n'a qu'une solution, mais la logique seule ne suffit pas : il faudra faire des "
-                       "essais, \xE0 partir de la ligne ")
+    return std::string(before)
         .append(std::to_string(row))
         .append(", colonne ")
         .append(std::to_string(column))
-        .append(".");
+        .append(after);
+}
+
+inline std::string needs_guessing(std::int32_t row, std::int32_t column)
+{
+    return with_cell("Ce puzzle n'a qu'une solution, mais la logique seule ne suffit pas : il faudra faire des "
+                     "essais, \xE0 partir de la ligne ",
+                     row, column, ".");
 }
 
 inline std::string several_solutions(std::int32_t row, std::int32_t column)
 {
-    return std::string("Attention : ce puzzle a plusieurs solutions. La case de la ligne ")
-        .append(std::to_string(row))
-        .append(", colonne ")
-        .append(std::to_string(column))
-        .append(" peut \xEAtre noire ou blanche.");
+    return with_cell("Attention : ce puzzle a plusieurs solutions. La case de la ligne ", row, column,
+                     " peut \xEAtre noire ou blanche.");
 }
 
 inline std::string too_hard_to_check(std::int32_t row, std::int32_t column)
 {
-    return std::string("Attention : ce puzzle est trop difficile pour v\xE9rifier qu'il n'a qu'une solution. "
-                       "La logique seule bloque \xE0 la ligne ")
-        .append(std::to_string(row))
-        .append(", colonne ")
-        .append(std::to_string(column))
-        .append(".");
+    return with_cell("Attention : ce puzzle est trop difficile pour v\xE9rifier qu'il n'a qu'une solution. "
+                     "La logique seule bloque \xE0 la ligne ",
+                     row, column, ".");
 }
 
 } // namespace texts
