@@ -686,6 +686,21 @@ void name_difference(const Board& board, CheckResult& result)
     name_cell(board, cell, result);
 }
 
+// The verdict "several", with result.second already holding the other
+// solution: the guide goes beside it and the first cell they differ in is named.
+void give_several(const Board& board, CheckResult& result)
+{
+    result.verdict = Verdict::several;
+    fill_guide_as_cells(board, result.first);
+    name_difference(board, result);
+}
+
+void give_undecided(const Board& board, std::size_t cell, CheckResult& result)
+{
+    result.verdict = Verdict::undecided;
+    name_cell(board, cell, result);
+}
+
 
 template <typename T>
 std::size_t bytes_of(const std::vector<T>& buffer)
@@ -741,13 +756,11 @@ CheckResult check_on(Board& board, std::int32_t width, std::int32_t height, cons
     if (board.guide_solves) {
         const std::int64_t swap = find_diagonal_swap(board);
         if (swap >= 0) {
-            result.verdict = Verdict::several;
-            fill_guide_as_cells(board, result.first);
-            result.second = result.first;
+            fill_guide_as_cells(board, result.second);
             for (std::size_t y = 0; y < 2; ++y)
                 for (std::size_t x = 0; x < 2; ++x)
                     result.second[std::size_t(swap) + y * std::size_t(width) + x] ^= 1;
-            name_difference(board, result);
+            give_several(board, result);
             return result;
         }
     }
@@ -759,8 +772,7 @@ CheckResult check_on(Board& board, std::int32_t width, std::int32_t height, cons
         return result;
     }
     if (logic == Flow::out_of_steps) {
-        result.verdict = Verdict::undecided;
-        name_cell(board, first_unknown(board), result);
+        give_undecided(board, first_unknown(board), result);
         return result;
     }
     if (board.unknown_count == 0) {
@@ -780,12 +792,10 @@ CheckResult check_on(Board& board, std::int32_t width, std::int32_t height, cons
         const bool found = find_rectangle_move(board, corners);
         board.bound = global;
         if (found) {
-            result.verdict = Verdict::several;
-            fill_guide_as_cells(board, result.first);
-            result.second = result.first;
+            fill_guide_as_cells(board, result.second);
             for (std::size_t corner : corners)
                 result.second[corner] ^= 1;
-            name_difference(board, result);
+            give_several(board, result);
             return result;
         }
     }
@@ -798,8 +808,7 @@ CheckResult check_on(Board& board, std::int32_t width, std::int32_t height, cons
             return result;
         }
         if (first == Search::out_of_steps) {
-            result.verdict = Verdict::undecided;
-            name_cell(board, stuck, result);
+            give_undecided(board, stuck, result);
             return result;
         }
         undo(board, root);
@@ -818,15 +827,12 @@ CheckResult check_on(Board& board, std::int32_t width, std::int32_t height, cons
     while (board.unknown_count != 0) {
         const Probe probe = probe_round(board, grid);
         if (probe == Probe::out_of_steps) {
-            result.verdict = Verdict::undecided;
-            name_cell(board, stuck, result);
+            give_undecided(board, stuck, result);
             return result;
         }
         if (probe == Probe::second_solution) {
-            result.verdict = Verdict::several;
-            fill_guide_as_cells(board, result.first);
             result.second = grid;
-            name_difference(board, result);
+            give_several(board, result);
             return result;
         }
         if (probe == Probe::progress)
@@ -837,15 +843,12 @@ CheckResult check_on(Board& board, std::int32_t width, std::int32_t height, cons
                 continue;
             const Root root = try_cell(board, cell, local_steps, grid);
             if (root == Root::out_of_steps) {
-                result.verdict = Verdict::undecided;
-                name_cell(board, stuck, result);
+                give_undecided(board, stuck, result);
                 return result;
             }
             if (root == Root::second_solution) {
-                result.verdict = Verdict::several;
-                fill_guide_as_cells(board, result.first);
                 result.second = grid;
-                name_difference(board, result);
+                give_several(board, result);
                 return result;
             }
         }
