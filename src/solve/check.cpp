@@ -476,19 +476,10 @@ bool two_cell_move(const GuideLine& line, std::int32_t p, std::int32_t q, std::i
     if (line.filled_at(p) == line.filled_at(q))
         return false;
     steps += q - p + 2;
-    if (line.filled_at(p)) {
-        // The run starting at p moves right: cells p + 1 .. q - 1 are its
-        // rest (a slide by one) or empty (a single cell moving).
-        if (!line.empty_at(p - 1) || !line.empty_at(q + 1))
-            return false;
-        bool all_filled = true;
-        bool all_empty = true;
-        for (std::int32_t i = p + 1; i < q; ++i) {
-            all_filled = all_filled && line.filled_at(i);
-            all_empty = all_empty && !line.filled_at(i);
-        }
-        return all_filled || all_empty;
-    }
+    // The cell of the two that is filled is the end of a run that moves
+    // towards the other one (right from p, or left from q): the cells
+    // between are the rest of that run (a slide by one) or empty (a single
+    // cell moving), and the cells just outside the pair stay empty either way.
     if (!line.empty_at(p - 1) || !line.empty_at(q + 1))
         return false;
     bool all_filled = true;
