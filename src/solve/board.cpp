@@ -1,0 +1,291 @@
+// The board and line logic to its fixed point.
+//
+// Lines are rows 0..height-1 followed by columns; a queue holds the lines
+// whose cells changed since they were last solved, so the fixed point costs
+// one solve per line and change rather than whole passes. Every change is
+// recorded on a trail, so a trial is taken back by undoing the trail to a
+// mark, without copying the grid.
+#include "solve/board.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace solve {
+
+void prepare_board(Board& board, std::int32_t width, std::int32_t height, const std::vector<ClueList>& column_clues,
+                   const std::vector<ClueList>& row_clues, const std::uint8_t* picture, std::int64_t step_bound)
+{
+    assert(width >= 0 && height >= 0);
+    assert(column_clues.size() == std::size_t(width) && row_clues.size() == std::size_t(height));
+    board.width = width;
+    board.height = height;
+    board.column_clues = &column_clues;
+    board.row_clues = &row_clues;
+    board.bound = step_bound;
+    const std::size_t cell_total = std::size_t(width) * std::size_t(height);
+    const std::size_t lines = std::size_t(width) + std::size_t(height);
+    board.cells.assign(cell_total, unknown);
+    board.guide.assign(cell_total, empty);
+    if (picture != nullptr) {
+        for (std::size_t cell = 0; cell < cell_total; ++cell)
+            board.guide[cell] = picture[cell] != 0 ? filled : empty;
+        board.guide_solves = true;
+    }
+    board.differ.assign(lines, 0);
+    board.differ_scratch.assign(std::size_t(std::max(width, height)) + 1, 0);
+    board.unknown_count = static_cast<std::int64_t>(cell_total);
+    board.trail.reserve(cell_total);
+    board.levels.reserve(cell_total);
+    board.probe_cells.reserve(cell_total);
+    board.probe_values.assign(cell_total, unknown);
+    board.probe_common.reserve(cell_total);
+    board.queue.assign(lines + 1, 0);
+    board.queued.assign(lines, 0);
+    board.line.assign(std::size_t(std::max(width, height)) + 1, unknown);
+    reserve_line_scratch(board.scratch, std::max(width, height));
+    std::vector<std::uint8_t>& grid = board.grid;
+    grid.reserve(cell_total);
+    board.grid.reserve(cell_total);
+}
+
+const ClueList& clue_of(const Board& board, std::int32_t line)
+{
+    return line < board.height ? (*board.row_clues)[std::size_t(line)]
+                               : (*board.column_clues)[std::size_t(line - board.height)];
+}
+
+// First cell and distance between cells of a line.
+void line_shape(const Board& board, std::int32_t line, std::size_t& first, std::size_t& stride,
+                std::int32_t& length)
+{
+    if (line < board.height) {
+        first = std::size_t(line) * std::size_t(board.width);
+        stride = 1;
+        length = board.width;
+    } else {
+        first = std::size_t(line - board.height);
+        stride = std::size_t(board.width);
+        length = board.height;
+    }
+}
+
+void enqueue(Board& board, std::int32_t line)
+{
+    if (board.queued[std::size_t(line)])
+        return;
+    board.queued[std::size_t(line)] = 1;
+    board.queue[(board.queue_head + board.queue_count) % board.queue.size()] = line;
+    ++board.queue_count;
+}
+
+void clear_queue(Board& board)
+{
+    for (; board.queue_count != 0; --board.queue_count) {
+        board.queued[std::size_t(board.queue[board.queue_head])] = 0;
+        board.queue_head = (board.queue_head + 1) % board.queue.size();
+    }
+}
+
+namespace {
+
+// Sets an unknown cell, in row row and column line column (numbered after
+// the rows), and queues both lines except solved_line, which the line solver
+// has just brought to its own fixed point.
+void set_cell_at(Board& board, std::size_t cell, std::uint8_t value, std::int32_t row, std::int32_t column,
+                 std::int32_t solved_line)
+{
+    assert(board.cells[cell] == unknown && value != unknown);
+    board.cells[cell] = value;
+    board.trail.push_back(static_cast<std::int32_t>(cell));
+    --board.unknown_count;
+    if (value != board.guide[cell]) {
+        ++board.differ[std::size_t(row)];
+        ++board.differ[std::size_t(column)];
+    }
+    if (row != solved_line)
+        enqueue(board, row);
+    if (column != solved_line)
+        enqueue(board, column);
+}
+
+} // namespace
+
+void set_cell(Board& board, std::size_t cell, std::uint8_t value)
+{
+    set_cell_at(board, cell, value, static_cast<std::int32_t>(cell / std::size_t(board.width)),
+                static_cast<std::int32_t>(cell % std::size_t(board.width)) + board.height, -1);
+}
+
+void undo(Board& board, std::size_t mark)
+{
+    while (board.trail.size() > mark) {
+        const std::size_t cell = std::size_t(board.trail.back());
+        board.trail.pop_back();
+        if (board.cells[cell] != board.guide[cell]) {
+            --board.differ[cell / std::size_t(board.width)];
+            --board.differ[cell % std::size_t(board.width) + std::size_t(board.height)];
+        }
+        board.cells[cell] = unknown;
+        ++board.unknown_count;
+    }
+}
+
+Flow propagate(Board& board)
+{
+    while (board.queue_count != 0) {
+        if (board.steps > board.bound && board.unknown_count != 0) {
+            clear_queue(board);
+            return Flow::out_of_steps;
+        }
+        const std::int32_t line = board.queue[board.queue_head];
+        board.queue_head = (board.queue_head + 1) % board.queue.size();
+        --board.queue_count;
+        board.queued[std::size_t(line)] = 0;
+
+        std::size_t first = 0;
+        std::size_t stride = 0;
+        std::int32_t length = 0;
+        line_shape(board, line, first, stride, length);
+        std::uint8_t* const cells = board.line.data();
+        for (std::int32_t i = 0; i < length; ++i)
+            cells[i] = board.cells[first + std::size_t(i) * stride];
+        // Reading and writing back a column touches one cache line a cell.
+        if (stride != 1)
+            board.steps += 2 * std::int64_t(length);
+        const ClueList& clue = clue_of(board, line);
+        if (!solve_line(clue.data(), static_cast<std::int32_t>(clue.size()), cells, length, board.scratch,
+                        board.steps)) {
+            clear_queue(board);
+            return Flow::contradiction;
+        }
+        const bool is_row = line < board.height;
+        for (std::int32_t i = 0; i < length; ++i) {
+            const std::size_t cell = first + std::size_t(i) * stride;
+            if (cells[i] != board.cells[cell])
+                set_cell_at(board, cell, cells[i], is_row ? line : i, is_row ? board.height + i : line, line);
+        }
+    }
+    return Flow::ok;
+}
+
+std::int64_t unsatisfied_cell(Board& board)
+{
+    board.steps += line_count(board);
+    std::int32_t chosen = -1;
+    for (std::int32_t line = 0; line < line_count(board); ++line) {
+        if (board.guide_solves && board.differ[std::size_t(line)] == 0)
+            continue;
+        std::size_t first = 0;
+        std::size_t stride = 0;
+        std::int32_t length = 0;
+        line_shape(board, line, first, stride, length);
+        board.steps += length;
+        const ClueList& clue = clue_of(board, line);
+        std::size_t next = 0;
+        std::int32_t run = 0;
+        bool broken = false;
+        for (std::int32_t i = 0; i <= length; ++i) {
+            std::uint8_t value = empty;
+            if (i < length) {
+                const std::size_t cell = first + std::size_t(i) * stride;
+                value = board.cells[cell];
+                if (value == unknown)
+                    value = board.guide[cell];
+            }
+            if (value == filled) {
+                ++run;
+            } else if (run != 0) {
+                broken = broken || next == clue.size() || clue[next] != run;
+                ++next;
+                run = 0;
+            }
+        }
+        broken = broken || next != clue.size();
+        if (!broken)
+            continue;
+        chosen = line;
+        break;
+    }
+    if (chosen < 0)
+        return -1;
+    const std::int32_t line = chosen;
+    std::size_t first = 0;
+    std::size_t stride = 0;
+    std::int32_t length = 0;
+    line_shape(board, line, first, stride, length);
+    // Branch on the unknown cell nearest to a cell that differs from the
+    // guide: a second solution usually differs in a small patch.
+    std::int32_t last_differ = -1;
+    std::int32_t best = -1;
+    std::int32_t best_distance = 0;
+    std::int32_t free_cell = -1;
+    for (std::int32_t i = 0; i < length; ++i) {
+        const std::size_t cell = first + std::size_t(i) * stride;
+        if (board.cells[cell] == unknown) {
+            if (free_cell < 0)
+                free_cell = i;
+            if (last_differ >= 0 && (best < 0 || i - last_differ < best_distance)) {
+                best = i;
+                best_distance = i - last_differ;
+            }
+        } else if (board.cells[cell] != board.guide[cell]) {
+            last_differ = i;
+        }
+    }
+    std::int32_t next_differ = -1;
+    for (std::int32_t i = length - 1; i >= 0; --i) {
+        const std::size_t cell = first + std::size_t(i) * stride;
+        if (board.cells[cell] == unknown) {
+            if (next_differ >= 0 &&
+                (best < 0 || next_differ - i < best_distance || (next_differ - i == best_distance && i < best))) {
+                best = i;
+                best_distance = next_differ - i;
+            }
+        } else if (board.cells[cell] != board.guide[cell]) {
+            next_differ = i;
+        }
+    }
+    board.steps += 2 * std::int64_t(length);
+    // A fully known line always fits its clue after propagation, so a broken
+    // line has an unknown cell.
+    assert(free_cell >= 0);
+    if (best < 0)
+        best = free_cell;
+    return static_cast<std::int64_t>(first + std::size_t(best) * stride);
+}
+
+void complete_with_guide(const Board& board, std::vector<std::uint8_t>& grid)
+{
+    grid.resize(board.cells.size());
+    for (std::size_t cell = 0; cell < board.cells.size(); ++cell) {
+        const std::uint8_t value = board.cells[cell] != unknown ? board.cells[cell] : board.guide[cell];
+        grid[cell] = value == filled;
+    }
+}
+
+void fill_guide_as_cells(const Board& board, std::vector<std::uint8_t>& grid)
+{
+    grid.resize(board.guide.size());
+    for (std::size_t cell = 0; cell < grid.size(); ++cell)
+        grid[cell] = board.guide[cell] == filled;
+}
+
+std::size_t first_unknown(const Board& board)
+{
+    std::size_t cell = 0;
+    while (cell < board.cells.size() && board.cells[cell] != unknown)
+        ++cell;
+    return cell;
+}
+
+std::size_t board_bytes(const Board& board)
+{
+    return bytes_of(board.cells) + bytes_of(board.guide) + bytes_of(board.differ) + bytes_of(board.differ_scratch) + bytes_of(board.trail) +
+           bytes_of(board.queue) + bytes_of(board.queued) + bytes_of(board.line) + bytes_of(board.levels) +
+           bytes_of(board.probe_cells) + bytes_of(board.probe_values) + bytes_of(board.probe_common) +
+           bytes_of(board.grid) + bytes_of(board.scratch.forward) + bytes_of(board.scratch.backward) +
+           bytes_of(board.scratch.empties) + bytes_of(board.scratch.starts) + bytes_of(board.scratch.cover) +
+           bytes_of(board.scratch.can_be_empty);
+}
+
+} // namespace solve

@@ -1,0 +1,112 @@
+// The check's board: the grid of cells being solved, the guide it is
+// compared with, the trail that undoes trials, and line logic to its fixed
+// point. The scans, the search and the verdict all work on one board.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "puzzle/clues.h"
+#include "solve/line_solver.h"
+
+namespace solve {
+
+enum class Flow { ok, contradiction, out_of_steps };
+
+// One decision of the search: the trail's length before it, its cell and
+// the value still to try.
+struct Level {
+    std::uint32_t mark;
+    std::int32_t cell;
+    std::uint8_t other;
+    bool other_tried;
+};
+
+struct Board {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    const std::vector<ClueList>* column_clues = nullptr;
+    const std::vector<ClueList>* row_clues = nullptr;
+    std::vector<std::uint8_t> cells;   // unknown, empty or filled
+    std::vector<std::uint8_t> guide;   // empty or filled
+    bool guide_solves = false;         // the guide satisfies every clue
+    std::vector<std::int32_t> differ;  // per line: known cells unlike the guide
+    std::int64_t unknown_count = 0;
+    std::vector<std::int32_t> trail;   // cells set, in order
+    std::vector<std::int32_t> queue;   // ring of line numbers
+    std::vector<std::uint8_t> queued;
+    std::size_t queue_head = 0;
+    std::size_t queue_count = 0;
+    std::vector<std::uint8_t> line;
+    LineScratch scratch;
+    std::vector<Level> levels;
+    std::vector<std::int32_t> probe_cells;     // cells one probe fixed
+    std::vector<std::uint8_t> probe_values;    // their values, by cell
+    std::vector<std::int32_t> probe_common;    // cells both probes fixed alike
+    std::vector<std::uint8_t> grid;            // a candidate solution
+    std::vector<std::int32_t> differ_scratch;  // one row's worth, for the scans
+    std::int64_t steps = 0;
+    std::int64_t bound = 0;
+};
+
+inline std::int32_t line_count(const Board& board)
+{
+    return board.height + board.width;
+}
+
+inline std::uint8_t opposite(std::uint8_t value)
+{
+    return value == filled ? empty : filled;
+}
+
+template <typename T>
+std::size_t bytes_of(const std::vector<T>& buffer)
+{
+    return buffer.capacity() * sizeof(T);
+}
+
+// Sets the board up for clues of width x height cells, every cell unknown,
+// with picture (row by row, nonzero filled) as its guide when not null, and
+// sizes every buffer once.
+void prepare_board(Board& board, std::int32_t width, std::int32_t height, const std::vector<ClueList>& column_clues,
+                   const std::vector<ClueList>& row_clues, const std::uint8_t* picture, std::int64_t step_bound);
+
+const ClueList& clue_of(const Board& board, std::int32_t line);
+
+// First cell and distance between cells of a line.
+void line_shape(const Board& board, std::int32_t line, std::size_t& first, std::size_t& stride,
+                std::int32_t& length);
+
+void enqueue(Board& board, std::int32_t line);
+void clear_queue(Board& board);
+
+// Sets an unknown cell and queues its row and column.
+void set_cell(Board& board, std::size_t cell, std::uint8_t value);
+
+// Takes back every cell set since the trail had mark entries.
+void undo(Board& board, std::size_t mark);
+
+// Solves queued lines until none is left. Stops early at a contradiction, or
+// when the bound is spent while some cell is still unknown (a full grid is
+// always checked to the end: that costs one pass over the queued lines).
+Flow propagate(Board& board);
+
+// Whether the known cells completed with the guide's values satisfy every
+// line: returns -1 if they do, otherwise an unknown cell of the first line
+// they break, to branch on.
+std::int64_t unsatisfied_cell(Board& board);
+
+// The known cells completed with the guide, as 0/1 cells.
+void complete_with_guide(const Board& board, std::vector<std::uint8_t>& grid);
+
+// The guide as 0/1 cells.
+void fill_guide_as_cells(const Board& board, std::vector<std::uint8_t>& grid);
+
+// The first unknown cell in reading order, or the cell count.
+std::size_t first_unknown(const Board& board);
+
+// Bytes of every buffer the board holds, at their largest.
+std::size_t board_bytes(const Board& board);
+
+} // namespace solve
