@@ -3,6 +3,8 @@
 // clue lists that may have no solution.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <map>
 #include <random>
 #include <vector>
@@ -328,17 +330,41 @@ TEST(SolveVerdict, RandomClueListsMatchBruteForce)
     EXPECT_GT(counts[2], 0);
 }
 
-// The work bound is counted in the check's own steps: spent before line
-// logic ends, the verdict is undecided at the first cell still unknown, the
-// same on every call.
-TEST(SolveVerdict, ASpentBoundIsUndecidedAndRepeats)
+// The work bound is counted in the check's own steps and applies only to
+// what follows line logic, which always runs to its fixed point: with no
+// steps at all, a puzzle that line logic solves is still "logic", and any
+// other is undecided at the first cell line logic leaves open (or several,
+// when the scan before line logic already shows a second solution). The
+// same picture gets the same verdict on every call.
+TEST(SolveVerdict, LineLogicRunsToItsEndWhateverTheBound)
 {
-    const Nonogram corners = record_of({"X..", "...", "..X"});
-    const solve::CheckResult result = solve::check_puzzle(corners, 0);
-    EXPECT_EQ(result.verdict, solve::Verdict::undecided);
-    EXPECT_EQ(result.row, 0);
-    EXPECT_EQ(result.column, 0);
-    EXPECT_EQ(solve::check_puzzle(corners).verdict, solve::Verdict::several);
+    std::mt19937 random(31);
+    std::map<solve::Verdict, int> seen;
+    for (int trial = 0; trial < 400; ++trial) {
+        const int width = 2 + int(random() % 5);
+        const int height = 2 + int(random() % 5);
+        std::vector<int> picture(static_cast<std::size_t>(width * height));
+        for (int& cell : picture)
+            cell = random() % 2;
+        SCOPED_TRACE(describe(picture, width));
+        Brute brute = brute_of_picture(picture, width, height);
+        const std::vector<int> logic = brute.line_logic();
+        const std::vector<std::uint8_t> cells(picture.begin(), picture.end());
+        const solve::CheckResult result = solve::check_clues(width, height, brute.columns, brute.rows, cells.data(), 0);
+        ++seen[result.verdict];
+        const auto open = std::find(logic.begin(), logic.end(), -1);
+        if (open == logic.end()) {
+            EXPECT_EQ(result.verdict, solve::Verdict::logic);
+            EXPECT_EQ(result.first, cells);
+        } else if (result.verdict != solve::Verdict::several) {
+            ASSERT_EQ(result.verdict, solve::Verdict::undecided);
+            const int cell = static_cast<int>(open - logic.begin());
+            EXPECT_EQ(result.row, cell / width);
+            EXPECT_EQ(result.column, cell % width);
+        }
+    }
+    EXPECT_GT(seen[solve::Verdict::logic], 0);
+    EXPECT_GT(seen[solve::Verdict::undecided], 0);
 
     const Nonogram large = record_of(random_picture(60, 60, 11));
     const solve::CheckResult first = solve::check_puzzle(large, 1);
@@ -347,4 +373,52 @@ TEST(SolveVerdict, ASpentBoundIsUndecidedAndRepeats)
     EXPECT_EQ(again.verdict, first.verdict);
     EXPECT_EQ(again.row, first.row);
     EXPECT_EQ(again.column, first.column);
+}
+
+// The largest bound there is: the growing shares of the search must not
+// overflow on the way, and the verdicts are those of the default bound.
+TEST(SolveVerdict, TheLargestBoundGivesTheTrueVerdicts)
+{
+    const std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+    for (const fixture::Picture& picture :
+         {fixture::Picture{"X..", "...", "..X"}, random_picture(12, 12, 5), random_picture(20, 20, 8)}) {
+        const Nonogram record = record_of(picture);
+        const solve::CheckResult bounded = solve::check_puzzle(record);
+        const solve::CheckResult unbounded = solve::check_puzzle(record, largest);
+        ASSERT_NE(bounded.verdict, solve::Verdict::undecided);
+        EXPECT_EQ(unbounded.verdict, bounded.verdict);
+        EXPECT_EQ(unbounded.row, bounded.row);
+        EXPECT_EQ(unbounded.column, bounded.column);
+    }
+}
+
+// A guide that does not have the clues is no guide: the check answers from
+// the clues alone, and never offers a grid that breaks them.
+TEST(SolveVerdict, AGuideThatBreaksTheCluesIsIgnored)
+{
+    // Rows [2] [1] and columns [2] [1]: the clues of XX / X. , whose only
+    // solution line logic finds; .X / X. is given as the guide.
+    const std::vector<Clue> columns{{2}, {1}};
+    const std::vector<Clue> rows{{2}, {1}};
+    const std::vector<std::uint8_t> wrong{1, 0, 0, 1};
+    const solve::CheckResult result = solve::check_clues(2, 2, columns, rows, wrong.data());
+    EXPECT_EQ(result.verdict, solve::Verdict::logic);
+    EXPECT_EQ(result.first, (std::vector<std::uint8_t>{1, 1, 1, 0}));
+
+    // The same on random clue lists: every grid the check offers has them.
+    std::mt19937 random(99);
+    for (int trial = 0; trial < 500; ++trial) {
+        std::vector<int> picture(16);
+        for (int& cell : picture)
+            cell = random() % 2;
+        Brute brute = brute_of_picture(picture, 4, 4);
+        std::vector<std::uint8_t> guide(16);
+        for (std::uint8_t& cell : guide)
+            cell = random() % 2;
+        const solve::CheckResult checked = solve::check_clues(4, 4, brute.columns, brute.rows, guide.data());
+        for (const std::vector<std::uint8_t>* grid : {&checked.first, &checked.second})
+            if (!grid->empty()) {
+                EXPECT_TRUE(brute.satisfies(*grid)) << describe(picture, 4);
+            }
+    }
 }

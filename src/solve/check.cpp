@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 
 #include "solve/board.h"
 #include "solve/scan.h"
@@ -24,6 +25,40 @@
 namespace solve {
 
 namespace {
+
+std::int64_t saturating_add(std::int64_t a, std::int64_t b)
+{
+    assert(a >= 0 && b >= 0);
+    return a > std::numeric_limits<std::int64_t>::max() - b ? std::numeric_limits<std::int64_t>::max() : a + b;
+}
+
+// Whether a grid of 0/1 cells has exactly these clues.
+bool fits_clues(std::int32_t width, std::int32_t height, const std::vector<ClueList>& column_clues,
+                const std::vector<ClueList>& row_clues, const std::uint8_t* grid)
+{
+    auto fits = [&](const ClueList& clue, std::size_t first, std::size_t stride, std::int32_t length) {
+        std::size_t next = 0;
+        std::int32_t run = 0;
+        for (std::int32_t i = 0; i <= length; ++i) {
+            if (i < length && grid[first + std::size_t(i) * stride] != 0) {
+                ++run;
+            } else if (run != 0) {
+                if (next == clue.size() || clue[next] != run)
+                    return false;
+                ++next;
+                run = 0;
+            }
+        }
+        return next == clue.size();
+    };
+    for (std::int32_t y = 0; y < height; ++y)
+        if (!fits(row_clues[std::size_t(y)], std::size_t(y) * std::size_t(width), 1, width))
+            return false;
+    for (std::int32_t x = 0; x < width; ++x)
+        if (!fits(column_clues[std::size_t(x)], std::size_t(x), std::size_t(width), height))
+            return false;
+    return true;
+}
 
 void name_cell(const Board& board, std::size_t cell, CheckResult& result)
 {
@@ -75,15 +110,18 @@ CheckResult check_on(Board& board, std::int32_t width, std::int32_t height, cons
             return result;
         }
     }
+    // Line logic always runs to its fixed point: its cost is bounded by the
+    // puzzle itself (a line is solved again only when one of its cells
+    // changed), and the verdicts name the cells it leaves open, so it must
+    // not stop half way. The work bound counts from its end.
     for (std::int32_t line = 0; line < static_cast<std::int32_t>(lines); ++line)
         enqueue(board, line);
+    board.bound = std::numeric_limits<std::int64_t>::max();
     const Flow logic = propagate(board);
+    assert(logic != Flow::out_of_steps);
+    board.bound = saturating_add(board.steps, step_bound);
     if (logic == Flow::contradiction) {
         result.verdict = Verdict::no_solution;
-        return result;
-    }
-    if (logic == Flow::out_of_steps) {
-        give_undecided(board, first_unknown(board), result);
         return result;
     }
     if (board.unknown_count == 0) {
@@ -98,7 +136,7 @@ CheckResult check_on(Board& board, std::int32_t width, std::int32_t height, cons
         // Only for puzzles that line logic leaves open, with a bounded share
         // of the steps: the scan is a shortcut.
         const std::int64_t global = board.bound;
-        board.bound = std::min(global, board.steps + 20 * static_cast<std::int64_t>(cell_total) + 10'000);
+        board.bound = std::min(global, saturating_add(board.steps, 20 * static_cast<std::int64_t>(cell_total) + 10'000));
         std::size_t corners[4];
         const bool found = find_rectangle_move(board, corners);
         board.bound = global;
@@ -163,7 +201,11 @@ CheckResult check_on(Board& board, std::int32_t width, std::int32_t height, cons
                 return result;
             }
         }
-        local_steps = std::min(local_steps, step_bound / 4 + 1) * 4;
+        // Four times as much for the next pass, saturating: the bound may be
+        // as large as the type allows.
+        local_steps = local_steps > std::numeric_limits<std::int64_t>::max() / 4
+                          ? std::numeric_limits<std::int64_t>::max()
+                          : local_steps * 4;
     }
     result.verdict = Verdict::guessing;
     name_cell(board, stuck, result);
@@ -177,6 +219,12 @@ CheckResult check_clues(std::int32_t width, std::int32_t height, const std::vect
                         const std::vector<ClueList>& row_clues, const std::uint8_t* picture,
                         std::int64_t step_bound)
 {
+    assert(width >= 0 && height >= 0);
+    assert(column_clues.size() == std::size_t(width) && row_clues.size() == std::size_t(height));
+    // The search trusts its guide to solve every line; a grid that does not
+    // is no guide at all.
+    if (picture != nullptr && !fits_clues(width, height, column_clues, row_clues, picture))
+        picture = nullptr;
     Board board;
     CheckResult result = check_on(board, width, height, column_clues, row_clues, picture, step_bound);
     result.memory_bytes = board_bytes(board) + bytes_of(result.first) + bytes_of(result.second);
