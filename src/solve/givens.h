@@ -1,0 +1,34 @@
+// Givens: filled cells of the picture printed on the puzzle sheet
+// beforehand, chosen so that line logic from the clues, with those cells
+// known, fixes every cell (and so reaches the picture, the one solution).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/nonogram.h"
+
+namespace solve {
+
+struct Givens {
+    // Cell numbers (row * width + column), increasing; filled cells of the
+    // picture. Empty when line logic alone solves the puzzle.
+    std::vector<std::int32_t> cells;
+    // False when the work bound ran out and every filled cell line logic
+    // still left open was added: the set is still valid, but some given may
+    // be spared.
+    bool irreducible = true;
+    // Bytes of every buffer the search for givens allocated, at their largest.
+    std::size_t memory_bytes = 0;
+};
+
+// The work bound of the search for givens, in the check's own steps, so
+// that a picture gets the same givens on every machine.
+inline constexpr std::int64_t default_givens_bound = 800'000'000;
+
+// Works out the givens of the record's picture (which must hold one).
+// Throws std::bad_alloc when memory runs out.
+Givens find_givens(const Nonogram& nonogram, std::int64_t step_bound = default_givens_bound);
+
+} // namespace solve
