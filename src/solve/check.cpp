@@ -84,13 +84,22 @@ void give_several(const Board& board, CheckResult& result)
     name_difference(board, result);
 }
 
+// The verdict "guessing": the guide is the only solution, and line logic
+// left cell open.
+void give_guessing(const Board& board, std::size_t cell, CheckResult& result)
+{
+    result.verdict = Verdict::guessing;
+    name_cell(board, cell, result);
+    fill_guide_as_cells(board, result.first);
+}
+
 void give_undecided(const Board& board, std::size_t cell, CheckResult& result)
 {
     result.verdict = Verdict::undecided;
     name_cell(board, cell, result);
 }
 
-CheckResult check_on(Board& board, std::int32_t width, std::int32_t height, const std::vector<ClueList>& column_clues,
+CheckResult check_on(Board& board, PlainSearch& plain, std::int32_t width, std::int32_t height, const std::vector<ClueList>& column_clues,
                      const std::vector<ClueList>& row_clues, const std::uint8_t* picture, std::int64_t step_bound)
 {
     CheckResult result;
@@ -168,6 +177,37 @@ CheckResult check_on(Board& board, std::int32_t width, std::int32_t height, cons
         board.guide_solves = true;
     }
 
+    // The plain search takes its turns once the rest has spent a quarter of
+    // the bound, and from then on gets as many steps as the rest: the
+    // pictures the rest settles quickly cost nothing more, and the plain
+    // search still gets more than a quarter of the bound.
+    const std::int64_t start = board.steps;
+    const std::int64_t head_start = step_bound / 4;
+    const std::int64_t least_turn = step_bound / 64 + 1;
+    // Whether the plain search has settled the check (the verdict is then in
+    // result) or the bound is spent.
+    auto plain_turn = [&]() {
+        const std::int64_t rest = board.steps - start - plain.spent;
+        if (rest - head_start <= plain.spent)
+            return false;
+        const std::int64_t turn = std::max(rest - head_start - plain.spent, least_turn);
+        const Search search = continue_plain_search(board, plain, saturating_add(board.steps, turn), grid);
+        if (search == Search::found) {
+            result.second = grid;
+            give_several(board, result);
+            return true;
+        }
+        if (search == Search::exhausted) {
+            give_guessing(board, stuck, result);
+            return true;
+        }
+        if (board.steps > board.bound) {
+            give_undecided(board, stuck, result);
+            return true;
+        }
+        return false;
+    };
+
     // Every unknown cell in reading order, each search given a few line
     // solves' worth of steps; cells it could not settle wait for the next
     // pass, which gives four times as much, while proofs of the others
@@ -184,6 +224,8 @@ CheckResult check_on(Board& board, std::int32_t width, std::int32_t height, cons
             give_several(board, result);
             return result;
         }
+        if (plain_turn())
+            return result;
         if (probe == Probe::progress)
             continue;
         board.steps += static_cast<std::int64_t>(cell_total);
@@ -200,6 +242,8 @@ CheckResult check_on(Board& board, std::int32_t width, std::int32_t height, cons
                 give_several(board, result);
                 return result;
             }
+            if (plain_turn())
+                return result;
         }
         // Four times as much for the next pass, saturating: the bound may be
         // as large as the type allows.
@@ -207,9 +251,7 @@ CheckResult check_on(Board& board, std::int32_t width, std::int32_t height, cons
                           ? std::numeric_limits<std::int64_t>::max()
                           : local_steps * 4;
     }
-    result.verdict = Verdict::guessing;
-    name_cell(board, stuck, result);
-    fill_guide_as_cells(board, result.first);
+    give_guessing(board, stuck, result);
     return result;
 }
 
@@ -226,8 +268,10 @@ CheckResult check_clues(std::int32_t width, std::int32_t height, const std::vect
     if (picture != nullptr && !fits_clues(width, height, column_clues, row_clues, picture))
         picture = nullptr;
     Board board;
-    CheckResult result = check_on(board, width, height, column_clues, row_clues, picture, step_bound);
-    result.memory_bytes = board_bytes(board) + bytes_of(result.first) + bytes_of(result.second);
+    PlainSearch plain;
+    CheckResult result = check_on(board, plain, width, height, column_clues, row_clues, picture, step_bound);
+    result.memory_bytes = board_bytes(board) + bytes_of(plain.path) + bytes_of(result.first) + bytes_of(result.second);
+    result.steps = board.steps;
     return result;
 }
 

@@ -33,6 +33,8 @@ struct CheckResult {
     // the trail, the search's stack, the line solver's tables), at their
     // largest: the check's own memory.
     std::size_t memory_bytes = 0;
+    // The check's work, in the steps the bound counts, line logic included.
+    std::int64_t steps = 0;
 };
 
 // The default work bound, in steps of the check (cells visited by the line

@@ -1,4 +1,5 @@
-// The check's search with undo, guided by a grid that solves the clues.
+// The check's searches with undo: one guided by a grid that solves the
+// clues, and a plain one kept from turn to turn.
 #pragma once
 
 #include <cstddef>
@@ -23,5 +24,25 @@ enum class Root { proved, second_solution, postponed, out_of_steps };
 // found is a second one, in grid. A search that spends local_steps is given
 // up for now and the cell left unknown.
 Root try_cell(Board& board, std::size_t cell, std::int64_t local_steps, std::vector<std::uint8_t>& grid);
+
+// The plain search: branch on the first unknown cell in reading order,
+// filled first, line logic after each guess. It runs in turns between the
+// other work of the check and keeps its place in between: the path of
+// decisions from the root, each decision's mark taken again when the path
+// is replayed at the start of a turn.
+struct PlainSearch {
+    std::vector<Level> path;
+    std::int64_t spent = 0;  // steps of every turn so far
+};
+
+// Continues the plain search from the current root (propagated, consistent,
+// with a guide that solves the clues) until the steps pass until or the
+// bound. Cells known at the root since the last turn prune the path. On
+// found, grid holds a solution unlike the guide (the board keeps it); on
+// exhausted, the guide is the only solution; on out_of_steps, the turn is
+// over and the board is back at the root, plus the cells the search has
+// proved: a first branch unlike the guide that is exhausted at the top of
+// the path proves the cell takes the guide's value.
+Search continue_plain_search(Board& board, PlainSearch& search, std::int64_t until, std::vector<std::uint8_t>& grid);
 
 } // namespace solve
