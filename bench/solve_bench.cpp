@@ -15,10 +15,16 @@
 // (reading, sheets, files, check) for comparison.
 // check_999/NAME: the hardest 999 x 999 pictures found, with the check's own
 // memory.
+// check_family/NAME: striped and checkered pictures, the check beside the
+// plain search (first unknown cell in reading order, filled first, line
+// logic after each guess, stop at two solutions) on the program's own line
+// solver and steps; whatever the plain search settles within a quarter of
+// the bound, the check must settle the same way.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +34,7 @@
 #include "core/run.h"
 #include "pictures.h"
 #include "scripted_platform.h"
+#include "solve/board.h"
 #include "solve/check.h"
 
 namespace {
@@ -212,6 +219,124 @@ void check_999(benchmark::State& state, const bench::Picture* picture)
     state.counters["check_MB"] = double(result.memory_bytes) / (1024.0 * 1024.0);
 }
 
+enum class Plain { unique, several, out_of_steps };
+
+// The plain search, on the check's board and line solver, within bound
+// steps after line logic; steps gets the steps spent, line logic included.
+Plain plain_search(const bench::Picture& picture, std::int64_t bound, std::int64_t& steps)
+{
+    const Runs runs = runs_of(picture.cells, picture.width, picture.height);
+    std::vector<ClueList> rows(runs.begin(), runs.begin() + picture.height);
+    std::vector<ClueList> columns(runs.begin() + picture.height, runs.end());
+    solve::Board board;
+    solve::prepare_board(board, picture.width, picture.height, columns, rows, nullptr,
+                         std::numeric_limits<std::int64_t>::max());
+    for (std::int32_t line = 0; line < picture.width + picture.height; ++line)
+        solve::enqueue(board, line);
+    solve::Flow flow = solve::propagate(board);
+    board.bound = board.steps + bound;
+    struct Decision {
+        std::size_t mark;
+        std::size_t cell;
+        bool second;
+    };
+    std::vector<Decision> path;
+    int solutions = 0;
+    for (;;) {
+        if (flow == solve::Flow::ok && board.unknown_count == 0) {
+            if (++solutions == 2)
+                break;
+            flow = solve::Flow::contradiction;
+        }
+        if (flow == solve::Flow::out_of_steps || board.steps > board.bound) {
+            steps = board.steps;
+            return Plain::out_of_steps;
+        }
+        if (flow == solve::Flow::ok) {
+            const std::size_t cell = solve::first_unknown(board);
+            path.push_back(Decision{board.trail.size(), cell, false});
+            solve::set_cell(board, cell, solve::filled);
+            flow = solve::propagate(board);
+            continue;
+        }
+        while (!path.empty() && path.back().second)
+            path.pop_back();
+        if (path.empty())
+            break;
+        solve::undo(board, path.back().mark);
+        path.back().second = true;
+        solve::set_cell(board, path.back().cell, solve::empty);
+        flow = solve::propagate(board);
+    }
+    steps = board.steps;
+    return solutions == 2 ? Plain::several : Plain::unique;
+}
+
+void check_family(benchmark::State& state, const bench::Picture* picture)
+{
+    const Nonogram record = record_of(*picture);
+    auto start = Clock::now();
+    const solve::CheckResult result = solve::check_puzzle(record);
+    const double check_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    std::int64_t plain_steps = 0;
+    start = Clock::now();
+    const Plain plain = plain_search(*picture, solve::default_step_bound, plain_steps);
+    const double plain_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    // Whatever the plain search settles within a quarter of the bound, the
+    // check settles too, and the same way.
+    const bool settled = result.verdict != solve::Verdict::undecided;
+    const bool agree = plain == Plain::out_of_steps ||
+                       (plain_steps > solve::default_step_bound / 4 && !settled) ||
+                       (settled && (plain == Plain::several) == (result.verdict == solve::Verdict::several));
+    if (!verdict_holds(*picture, result) || !agree) {
+        state.SkipWithError("a verdict that does not hold or does not settle what the plain search settles");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(solve::check_puzzle(record).verdict);
+    state.counters["check_ms"] = check_ms;
+    state.counters["check_Msteps"] = double(result.steps) / 1e6;
+    state.counters["verdict"] = static_cast<double>(result.verdict);
+    state.counters["plain_ms"] = plain_ms;
+    state.counters["plain_Msteps"] = double(plain_steps) / 1e6;
+    state.counters["plain_settled"] = plain != Plain::out_of_steps;
+}
+
+std::vector<bench::Picture>& family_pictures()
+{
+    static std::vector<bench::Picture> pictures = [] {
+        std::vector<bench::Picture> all;
+        auto stripes = [](std::int32_t w, std::int32_t h, bool rising, int period, int width) {
+            const std::string name = std::to_string(w) + "x" + std::to_string(h) + (rising ? "_x-y_mod" : "_x+y_mod") +
+                                     std::to_string(period) + "_below" + std::to_string(width);
+            return bench::shaped_picture(name, w, h, [=](std::int32_t x, std::int32_t y) {
+                const int value = rising ? ((x - y) % period + period) % period : (x + y) % period;
+                return value < width;
+            });
+        };
+        auto blocks = [](std::int32_t w, std::int32_t h, int side) {
+            return bench::shaped_picture(std::to_string(w) + "x" + std::to_string(h) + "_blocks" + std::to_string(side),
+                                         w, h, [=](std::int32_t x, std::int32_t y) {
+                                             return (x / side + y / side) % 2 == 0;
+                                         });
+        };
+        all.push_back(stripes(13, 14, false, 6, 2));
+        all.push_back(stripes(31, 31, false, 4, 2));
+        all.push_back(stripes(24, 27, true, 4, 2));
+        all.push_back(stripes(16, 17, false, 5, 2));
+        all.push_back(blocks(31, 31, 2));
+        all.push_back(stripes(32, 32, true, 4, 2));
+        all.push_back(stripes(32, 28, false, 7, 3));
+        all.push_back(stripes(28, 24, true, 7, 2));
+        all.push_back(stripes(28, 28, false, 7, 2));
+        all.push_back(stripes(24, 24, false, 6, 2));
+        for (int side = 1; side <= 4; ++side)
+            all.push_back(blocks(32, 32, side));
+        return all;
+    }();
+    return pictures;
+}
+
 std::vector<bench::Picture>& logic_pictures()
 {
     static std::vector<bench::Picture> pictures = [] {
@@ -275,6 +400,10 @@ const bool registered = [] {
     for (const bench::Picture& picture : logic_pictures())
         benchmark::RegisterBenchmark(("check_logic/" + picture.name).c_str(), check_logic, &picture)
             ->Unit(benchmark::kMillisecond);
+    for (const bench::Picture& picture : family_pictures())
+        benchmark::RegisterBenchmark(("check_family/" + picture.name).c_str(), check_family, &picture)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
     for (const bench::Picture& picture : hard_999())
         benchmark::RegisterBenchmark(("check_999/" + picture.name).c_str(), check_999, &picture)
             ->Unit(benchmark::kMillisecond)
