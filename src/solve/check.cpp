@@ -99,7 +99,7 @@ void give_undecided(const Board& board, std::size_t cell, CheckResult& result)
     name_cell(board, cell, result);
 }
 
-CheckResult check_on(Board& board, PlainSearch& plain, std::int32_t width, std::int32_t height, const std::vector<ClueList>& column_clues,
+CheckResult check_on(Board& board, PlainSearch& plain, ProbingSearch& probing, std::int32_t width, std::int32_t height, const std::vector<ClueList>& column_clues,
                      const std::vector<ClueList>& row_clues, const std::uint8_t* picture, std::int64_t step_bound)
 {
     CheckResult result;
@@ -177,21 +177,15 @@ CheckResult check_on(Board& board, PlainSearch& plain, std::int32_t width, std::
         board.guide_solves = true;
     }
 
-    // The plain search takes its turns once the rest has spent a quarter of
-    // the bound, and from then on gets as many steps as the rest: the
-    // pictures the rest settles quickly cost nothing more, and the plain
-    // search still gets more than a quarter of the bound.
+    // The plain and the probing search take their turns once the rest has
+    // spent a quarter of the bound, and from then on get twice as many
+    // steps as the rest each: the pictures the rest settles quickly (nearly
+    // every random one) cost nothing more, and the plain search still gets
+    // more than a quarter of the bound.
     const std::int64_t start = board.steps;
     const std::int64_t head_start = step_bound / 4;
     const std::int64_t least_turn = step_bound / 64 + 1;
-    // Whether the plain search has settled the check (the verdict is then in
-    // result) or the bound is spent.
-    auto plain_turn = [&]() {
-        const std::int64_t rest = board.steps - start - plain.spent;
-        if (rest - head_start <= plain.spent)
-            return false;
-        const std::int64_t turn = std::max(rest - head_start - plain.spent, least_turn);
-        const Search search = continue_plain_search(board, plain, saturating_add(board.steps, turn), grid);
+    auto settle = [&](Search search) {
         if (search == Search::found) {
             result.second = grid;
             give_several(board, result);
@@ -204,6 +198,23 @@ CheckResult check_on(Board& board, PlainSearch& plain, std::int32_t width, std::
         if (board.steps > board.bound) {
             give_undecided(board, stuck, result);
             return true;
+        }
+        return false;
+    };
+    // Whether a turn of the plain or the probing search has settled the
+    // check (the verdict is then in result) or the bound is spent.
+    auto search_turns = [&]() {
+        const std::int64_t rest = board.steps - start - plain.spent - probing.spent;
+        const std::int64_t due = rest > head_start ? 2 * (rest - head_start) : 0;
+        if (due > plain.spent) {
+            const std::int64_t turn = std::max(due - plain.spent, least_turn);
+            if (settle(continue_plain_search(board, plain, saturating_add(board.steps, turn), grid)))
+                return true;
+        }
+        if (due > probing.spent) {
+            const std::int64_t turn = std::max(due - probing.spent, least_turn);
+            if (settle(continue_probing_search(board, probing, saturating_add(board.steps, turn), grid)))
+                return true;
         }
         return false;
     };
@@ -224,7 +235,7 @@ CheckResult check_on(Board& board, PlainSearch& plain, std::int32_t width, std::
             give_several(board, result);
             return result;
         }
-        if (plain_turn())
+        if (search_turns())
             return result;
         if (probe == Probe::progress)
             continue;
@@ -242,7 +253,7 @@ CheckResult check_on(Board& board, PlainSearch& plain, std::int32_t width, std::
                 give_several(board, result);
                 return result;
             }
-            if (plain_turn())
+            if (search_turns())
                 return result;
         }
         // Four times as much for the next pass, saturating: the bound may be
@@ -269,8 +280,9 @@ CheckResult check_clues(std::int32_t width, std::int32_t height, const std::vect
         picture = nullptr;
     Board board;
     PlainSearch plain;
-    CheckResult result = check_on(board, plain, width, height, column_clues, row_clues, picture, step_bound);
-    result.memory_bytes = board_bytes(board) + bytes_of(plain.path) + bytes_of(result.first) + bytes_of(result.second);
+    ProbingSearch probing;
+    CheckResult result = check_on(board, plain, probing, width, height, column_clues, row_clues, picture, step_bound);
+    result.memory_bytes = board_bytes(board) + bytes_of(plain.path) + board_bytes(probing.board) + bytes_of(probing.path) + bytes_of(result.first) + bytes_of(result.second);
     result.steps = board.steps;
     return result;
 }

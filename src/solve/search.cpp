@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 
 namespace solve {
 
@@ -208,6 +209,184 @@ Search continue_plain_search(Board& board, PlainSearch& search, std::int64_t unt
             keep_proofs(board, path);
     }
     search.spent += board.steps - start;
+    return result;
+}
+
+} // namespace solve
+
+namespace solve {
+
+namespace {
+
+void start_pass(ProbingSearch& search)
+{
+    search.next_cell = 0;
+    search.pass_fixed = false;
+    search.best_score = -1;
+    search.best_cell = 0;
+}
+
+// The search's board from root: the same clues and guide, root's known
+// cells, and no bound of its own (the turns keep to root's).
+void start_probing(const Board& root, ProbingSearch& search)
+{
+    Board& board = search.board;
+    prepare_board(board, root.width, root.height, *root.column_clues, *root.row_clues, nullptr,
+                  std::numeric_limits<std::int64_t>::max());
+    board.guide = root.guide;
+    board.guide_solves = root.guide_solves;
+    board.steps = root.steps;
+    search.started = true;
+    start_pass(search);
+}
+
+// Sets on the search's board the cells root knows and it does not: they
+// hold in every solution, wherever the search is.
+Flow take_root_cells(const Board& root, ProbingSearch& search)
+{
+    Board& board = search.board;
+    board.steps += static_cast<std::int64_t>(board.cells.size());
+    bool any = false;
+    for (std::size_t cell = 0; cell < board.cells.size(); ++cell)
+        if (board.cells[cell] == unknown && root.cells[cell] != unknown) {
+            set_cell(board, cell, root.cells[cell]);
+            any = true;
+        }
+    if (!any)
+        return Flow::ok;
+    search.pass_fixed = true;
+    return propagate(board);
+}
+
+// The reverse: cells the search fixed before its first decision.
+void give_root_cells(Board& root, const ProbingSearch& search)
+{
+    const Board& board = search.board;
+    const std::size_t end = search.path.empty() ? board.trail.size() : std::size_t(search.path.front().mark);
+    root.steps += static_cast<std::int64_t>(end);
+    bool any = false;
+    for (std::size_t i = 0; i < end; ++i) {
+        const std::size_t cell = std::size_t(board.trail[i]);
+        if (root.cells[cell] == unknown) {
+            set_cell(root, cell, board.cells[cell]);
+            any = true;
+        }
+    }
+    // They hold in every solution, so they cannot contradict; a bound
+    // spent here ends the check, which sees the steps.
+    if (any)
+        propagate(root);
+}
+
+enum class Probed { open, fixed, contradiction, second_solution };
+
+// Probes cell with both values. Scores it by how many cells each value
+// fixed; fixes it when one value contradicts.
+Probed probe_cell(ProbingSearch& search, std::size_t cell, std::vector<std::uint8_t>& grid)
+{
+    Board& board = search.board;
+    const std::size_t mark = board.trail.size();
+    std::int64_t fixed[2] = {0, 0};
+    bool failed[2] = {false, false};
+    const std::uint8_t values[2] = {filled, empty};
+    for (int i = 0; i < 2; ++i) {
+        set_cell(board, cell, values[i]);
+        const Flow flow = propagate(board);
+        if (flow == Flow::ok && board.unknown_count == 0 && differs_from_guide(board)) {
+            complete_with_guide(board, grid);
+            return Probed::second_solution;
+        }
+        failed[i] = flow == Flow::contradiction;
+        fixed[i] = static_cast<std::int64_t>(board.trail.size() - mark);
+        undo(board, mark);
+    }
+    if (failed[0] && failed[1])
+        return Probed::contradiction;
+    if (failed[0] || failed[1]) {
+        set_cell(board, cell, failed[0] ? empty : filled);
+        return propagate(board) == Flow::ok ? Probed::fixed : Probed::contradiction;
+    }
+    const std::int64_t score = fixed[0] * fixed[1];
+    if (score > search.best_score) {
+        search.best_score = score;
+        search.best_cell = cell;
+    }
+    return Probed::open;
+}
+
+} // namespace
+
+Search continue_probing_search(Board& root, ProbingSearch& search, std::int64_t until, std::vector<std::uint8_t>& grid)
+{
+    assert(root.guide_solves);
+    if (!search.started)
+        start_probing(root, search);
+    Board& board = search.board;
+    const std::int64_t start = root.steps;
+    board.steps = root.steps;
+    const std::int64_t stop = std::min(until, root.bound);
+    std::vector<Level>& path = search.path;
+    Flow flow = take_root_cells(root, search);
+    Search result = Search::out_of_steps;
+    for (;;) {
+        if (flow == Flow::contradiction) {
+            while (!path.empty() && path.back().other_tried)
+                path.pop_back();
+            if (path.empty()) {
+                result = Search::exhausted;
+                break;
+            }
+            Level& top = path.back();
+            undo(board, top.mark);
+            top.other_tried = true;
+            set_cell(board, std::size_t(top.cell), top.other);
+            flow = propagate(board);
+            start_pass(search);
+            continue;
+        }
+        if (board.unknown_count == 0) {
+            if (differs_from_guide(board)) {
+                complete_with_guide(board, grid);
+                result = Search::found;
+                break;
+            }
+            flow = Flow::contradiction;
+            continue;
+        }
+        if (board.steps > stop)
+            break;
+        if (search.next_cell < board.cells.size()) {
+            const std::size_t cell = search.next_cell++;
+            board.steps += 1;
+            if (board.cells[cell] != unknown)
+                continue;
+            const Probed probed = probe_cell(search, cell, grid);
+            if (probed == Probed::second_solution) {
+                result = Search::found;
+                break;
+            }
+            if (probed == Probed::contradiction)
+                flow = Flow::contradiction;
+            else if (probed == Probed::fixed)
+                search.pass_fixed = true;
+            continue;
+        }
+        // Every open cell probed: again while probes fix cells, then branch.
+        const std::size_t cell = search.best_cell;
+        if (search.pass_fixed || board.cells[cell] != unknown) {
+            start_pass(search);
+            continue;
+        }
+        path.push_back(Level{static_cast<std::uint32_t>(board.trail.size()), static_cast<std::int32_t>(cell),
+                             opposite(board.guide[cell]), false});
+        set_cell(board, cell, board.guide[cell]);
+        flow = propagate(board);
+        start_pass(search);
+    }
+    root.steps = board.steps;
+    if (result == Search::out_of_steps)
+        give_root_cells(root, search);
+    search.spent += root.steps - start;
     return result;
 }
 
