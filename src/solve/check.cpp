@@ -178,12 +178,12 @@ CheckResult check_on(Board& board, PlainSearch& plain, ProbingSearch& probing, s
     }
 
     // The plain and the probing search take their turns once the rest has
-    // spent a quarter of the bound, and from then on get twice as many
-    // steps as the rest each: the pictures the rest settles quickly (nearly
-    // every random one) cost nothing more, and the plain search still gets
-    // more than a quarter of the bound.
+    // spent a thirty-second of the bound (nearly every random picture is
+    // settled by then), and from then on get two and four times the rest's
+    // steps: the plain search more than a quarter of the bound, the probing
+    // search, which settles most striped pictures, more than half.
     const std::int64_t start = board.steps;
-    const std::int64_t head_start = step_bound / 4;
+    const std::int64_t head_start = step_bound / 32;
     const std::int64_t least_turn = step_bound / 64 + 1;
     auto settle = [&](Search search) {
         if (search == Search::found) {
@@ -205,14 +205,14 @@ CheckResult check_on(Board& board, PlainSearch& plain, ProbingSearch& probing, s
     // check (the verdict is then in result) or the bound is spent.
     auto search_turns = [&]() {
         const std::int64_t rest = board.steps - start - plain.spent - probing.spent;
-        const std::int64_t due = rest > head_start ? 2 * (rest - head_start) : 0;
-        if (due > plain.spent) {
-            const std::int64_t turn = std::max(due - plain.spent, least_turn);
+        const std::int64_t due = rest > head_start ? rest - head_start : 0;
+        if (2 * due > plain.spent) {
+            const std::int64_t turn = std::max(2 * due - plain.spent, least_turn);
             if (settle(continue_plain_search(board, plain, saturating_add(board.steps, turn), grid)))
                 return true;
         }
-        if (due > probing.spent) {
-            const std::int64_t turn = std::max(due - probing.spent, least_turn);
+        if (4 * due > probing.spent) {
+            const std::int64_t turn = std::max(4 * due - probing.spent, least_turn);
             if (settle(continue_probing_search(board, probing, saturating_add(board.steps, turn), grid)))
                 return true;
         }
