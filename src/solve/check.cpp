@@ -179,9 +179,9 @@ CheckResult check_on(Board& board, PlainSearch& plain, ProbingSearch& probing, s
 
     // The plain and the probing search take their turns once the rest has
     // spent a thirty-second of the bound (nearly every random picture is
-    // settled by then), and from then on get two and four times the rest's
-    // steps: the plain search more than a quarter of the bound, the probing
-    // search, which settles most striped pictures, more than half.
+    // settled by then); from then on, for every four steps of the rest the
+    // plain search gets five, more than a quarter of the bound, and the
+    // probing search, which settles most striped pictures, seven.
     const std::int64_t start = board.steps;
     const std::int64_t head_start = step_bound / 32;
     const std::int64_t least_turn = step_bound / 64 + 1;
@@ -205,14 +205,14 @@ CheckResult check_on(Board& board, PlainSearch& plain, ProbingSearch& probing, s
     // check (the verdict is then in result) or the bound is spent.
     auto search_turns = [&]() {
         const std::int64_t rest = board.steps - start - plain.spent - probing.spent;
-        const std::int64_t due = rest > head_start ? rest - head_start : 0;
-        if (2 * due > plain.spent) {
-            const std::int64_t turn = std::max(2 * due - plain.spent, least_turn);
+        const std::int64_t quarter = rest > head_start ? (rest - head_start) / 4 : 0;
+        if (5 * quarter > plain.spent) {
+            const std::int64_t turn = std::max(5 * quarter - plain.spent, least_turn);
             if (settle(continue_plain_search(board, plain, saturating_add(board.steps, turn), grid)))
                 return true;
         }
-        if (4 * due > probing.spent) {
-            const std::int64_t turn = std::max(4 * due - probing.spent, least_turn);
+        if (7 * quarter > probing.spent) {
+            const std::int64_t turn = std::max(7 * quarter - probing.spent, least_turn);
             if (settle(continue_probing_search(board, probing, saturating_add(board.steps, turn), grid)))
                 return true;
         }
