@@ -244,6 +244,20 @@ bool has_clues(const Puzzle& puzzle, const std::vector<std::uint8_t>& cells)
     return true;
 }
 
+// A "several" verdict whose second grid has the clues, beside the picture,
+// naming the first cell where the two differ.
+void expect_second_solution(const Puzzle& puzzle, const Picture& picture, const solve::CheckResult& result)
+{
+    ASSERT_EQ(result.verdict, solve::Verdict::several);
+    EXPECT_EQ(result.first, picture.cells);
+    EXPECT_TRUE(has_clues(puzzle, result.second));
+    const std::size_t named = std::size_t(result.row * puzzle.width + result.column);
+    ASSERT_LT(named, result.second.size());
+    EXPECT_NE(result.first[named], result.second[named]);
+    for (std::size_t i = 0; i < named; ++i)
+        ASSERT_EQ(result.first[i], result.second[i]) << "cell " << i << " differs before the named one";
+}
+
 // The check's verdict and cell on picture's clues, against the plain search.
 void expect_plain_verdict(const Picture& picture)
 {
@@ -254,14 +268,7 @@ void expect_plain_verdict(const Picture& picture)
     const solve::CheckResult result =
         solve::check_clues(puzzle.width, puzzle.height, puzzle.columns, puzzle.rows, picture.cells.data());
     if (plain.solutions.size() == 2) {
-        ASSERT_EQ(result.verdict, solve::Verdict::several);
-        EXPECT_EQ(result.first, picture.cells);
-        EXPECT_TRUE(has_clues(puzzle, result.second));
-        const std::size_t named = std::size_t(result.row * puzzle.width + result.column);
-        ASSERT_LT(named, result.second.size());
-        EXPECT_NE(result.first[named], result.second[named]);
-        for (std::size_t i = 0; i < named; ++i)
-            ASSERT_EQ(result.first[i], result.second[i]) << "cell " << i << " differs before the named one";
+        expect_second_solution(puzzle, picture, result);
         return;
     }
     EXPECT_EQ(result.first, picture.cells);
@@ -363,4 +370,26 @@ TEST(SolveSearch, PicturesThePlainSearchSettlesAreSettled)
     };
     for (const Picture& picture : pictures)
         expect_plain_verdict(picture);
+}
+
+// Stripes on which line logic fixes no cell and neither the plain search
+// nor the guided searches settle within the bound, but which have a second
+// solution a few dozen cells away from the picture: the probing search
+// finds it. The test checks that grid itself. The plain search of the test
+// is too slow here (it does not settle them in a billion steps).
+TEST(SolveSearch, ProbingFindsFarSecondSolutions)
+{
+    const Picture pictures[] = {
+        stripes(20, 12, false, 6, 2),
+        stripes(28, 12, false, 8, 2),
+        stripes(24, 16, true, 6, 2),
+        stripes(24, 24, false, 6, 2),
+    };
+    for (const Picture& picture : pictures) {
+        SCOPED_TRACE(picture.name);
+        const Puzzle puzzle = puzzle_of(picture);
+        const solve::CheckResult result =
+            solve::check_clues(puzzle.width, puzzle.height, puzzle.columns, puzzle.rows, picture.cells.data());
+        expect_second_solution(puzzle, picture, result);
+    }
 }
