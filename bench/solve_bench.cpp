@@ -20,6 +20,11 @@
 // logic after each guess, stop at two solutions) on the program's own line
 // solver and steps; whatever the plain search settles within a quarter of
 // the bound, the check must settle the same way.
+// check_families_to_32: every picture of the families up to 32 x 32 (sizes
+// 8 to 32 in steps of 4: diagonal and anti-diagonal stripes of periods 2 to
+// 8 and every width, block checkerboards of sides 1 to 4, and random
+// pictures), each verdict checked; counters give how many are settled and
+// how; fails if any is left undecided.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -337,6 +342,60 @@ std::vector<bench::Picture>& family_pictures()
     return pictures;
 }
 
+void check_families_to_32(benchmark::State& state)
+{
+    std::vector<bench::Picture> pictures;
+    for (std::int32_t w = 8; w <= 32; w += 4)
+        for (std::int32_t h = 8; h <= 32; h += 4) {
+            for (int period = 2; period <= 8; ++period)
+                for (int width = 1; width < period; ++width)
+                    for (bool rising : {false, true})
+                        pictures.push_back(bench::shaped_picture(
+                            std::string(rising ? "x-y" : "x+y") + " mod " + std::to_string(period) + " < " +
+                                std::to_string(width),
+                            w, h, [=](std::int32_t x, std::int32_t y) {
+                                const int value = rising ? ((x - y) % period + period) % period : (x + y) % period;
+                                return value < width;
+                            }));
+            for (int side = 1; side <= 4; ++side)
+                pictures.push_back(bench::shaped_picture("blocks of " + std::to_string(side), w, h, [=](std::int32_t x, std::int32_t y) {
+                    return (x / side + y / side) % 2 == 0;
+                }));
+            for (int i = 0; i < 4; ++i)
+                pictures.push_back(bench::random_picture("random", w, h, 3200 + std::uint64_t(w) * 100 + std::uint64_t(h) * 4 + i,
+                                                         30 + i * 13));
+        }
+    int counts[5] = {0, 0, 0, 0, 0};
+    std::int64_t most_steps = 0;
+    std::string first_undecided;
+    for (auto _ : state) {
+        std::fill(std::begin(counts), std::end(counts), 0);
+        for (const bench::Picture& picture : pictures) {
+            const solve::CheckResult result = solve::check_puzzle(record_of(picture));
+            if (!verdict_holds(picture, result)) {
+                state.SkipWithError("a verdict that does not hold");
+                return;
+            }
+            ++counts[static_cast<int>(result.verdict)];
+            most_steps = std::max(most_steps, result.steps);
+            if (result.verdict == solve::Verdict::undecided && first_undecided.empty())
+                first_undecided = std::to_string(picture.width) + "x" + std::to_string(picture.height) + " " + picture.name;
+        }
+    }
+    const int undecided = counts[static_cast<int>(solve::Verdict::undecided)];
+    state.counters["pictures"] = double(pictures.size());
+    state.counters["settled"] = double(pictures.size()) - undecided;
+    state.counters["undecided"] = undecided;
+    state.counters["several"] = counts[static_cast<int>(solve::Verdict::several)];
+    state.counters["guessing"] = counts[static_cast<int>(solve::Verdict::guessing)];
+    state.counters["logic"] = counts[static_cast<int>(solve::Verdict::logic)];
+    state.counters["most_Msteps"] = double(most_steps) / 1e6;
+    if (undecided != 0)
+        state.SkipWithError((std::to_string(undecided) + " of " + std::to_string(pictures.size()) +
+                             " pictures left undecided, the first " + first_undecided)
+                                .c_str());
+}
+
 std::vector<bench::Picture>& logic_pictures()
 {
     static std::vector<bench::Picture> pictures = [] {
@@ -404,6 +463,9 @@ const bool registered = [] {
         benchmark::RegisterBenchmark(("check_family/" + picture.name).c_str(), check_family, &picture)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
+    benchmark::RegisterBenchmark("check_families_to_32", check_families_to_32)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
     for (const bench::Picture& picture : hard_999())
         benchmark::RegisterBenchmark(("check_999/" + picture.name).c_str(), check_999, &picture)
             ->Unit(benchmark::kMillisecond)
