@@ -9,6 +9,12 @@
 // spends its share of steps is left for the next pass, which gets four
 // times as many.
 //
+// Beside that work, two searches that are never given up take turns once a
+// thirty-second of the bound is spent: a plain search in reading order and
+// a probing search. Striped pictures, on which line logic fixes no cell,
+// need them: the probing search finds second solutions dozens of cells away
+// from the picture that no cell's guided search reaches.
+//
 // All work is counted in steps (cells visited by the line solver and by the
 // completion checks), never the clock, so a picture gets the same verdict and
 // cell everywhere.

@@ -14,6 +14,14 @@
 // keeps only its path of decisions between turns, so the rest of the check
 // works on the root meanwhile, and every cell that work proves prunes the
 // path when it is replayed.
+//
+// The probing search probes every open cell with both values at each node
+// before it branches, on the cell whose probes fixed most: each node costs
+// hundreds of line logic runs, but its trees are far smaller, and on
+// stripes that line logic cannot start on it finds second solutions the
+// plain search does not reach in billions of steps. Keeping its place in
+// the middle of a node would mean replaying probes, so it has a board of
+// its own; the two boards trade the cells they prove at their roots.
 #include "solve/search.h"
 
 #include <algorithm>
