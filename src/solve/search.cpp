@@ -17,9 +17,9 @@
 //
 // The probing search probes every open cell with both values at each node
 // before it branches, on the cell whose probes fixed most: each node costs
-// hundreds of line logic runs, but its trees are far smaller, and on
+// two propagations per open cell, but its trees are far smaller, and on
 // stripes that line logic cannot start on it finds second solutions the
-// plain search does not reach in billions of steps. Keeping its place in
+// plain search does not reach in a billion steps. Keeping its place in
 // the middle of a node would mean replaying probes, so it has a board of
 // its own; the two boards trade the cells they prove at their roots.
 #include "solve/search.h"
