@@ -1,0 +1,317 @@
+// Givens: filled cells of the picture known from the start, so that line
+// logic alone fixes every cell.
+//
+// Line logic's fixed point from a set of known cells does not depend on the
+// order of the deductions, and every cell it fixes takes the picture's value
+// (the picture is a solution), so a set of givens is judged by one
+// propagation. The search works on one board with its trail: a trial sets a
+// cell, propagates and undoes, without copying the grid.
+//
+// The choice is greedy: each given is the filled cell whose addition leaves
+// the fewest cells unknown, the first in reading order on a tie. Two facts
+// make that affordable without changing a single choice:
+//  - a candidate's trial only reads the lines it set cells in, so its score
+//    still holds after a given changed none of those lines (each candidate
+//    keeps the range of rows and columns its trial touched);
+//  - a filled cell that a trial fixes cannot score more than the cell tried,
+//    so in one round it is passed over when it comes later in reading order.
+// The givens chosen are then thinned in reading order (each one dropped
+// whose removal still lets line logic fix every cell), and the result
+// improved while steps remain: thinning in other orders, and trading two
+// givens for one.
+//
+// All work is counted in the check's steps, never the clock. When the bound
+// is spent, every filled cell still unknown joins the givens: the set stays
+// valid (with every filled cell known, each line has only one arrangement
+// left), but may no longer be irreducible.
+#include "solve/givens.h"
+
+#include <algorithm>
+#include <cassert>
+#include <limits>
+
+#include "puzzle/clues.h"
+#include "solve/board.h"
+
+namespace solve {
+
+namespace {
+
+// Rows and columns a trial set cells in, as two ranges.
+struct Span {
+    std::int16_t top = 0;
+    std::int16_t bottom = -1;
+    std::int16_t left = 0;
+    std::int16_t right = -1;
+};
+
+struct Finder {
+    Board board;
+    std::size_t cell_total = 0;
+    std::size_t root = 0;                // trail length at line logic's fixed point from the clues alone
+    bool spent = false;                  // the bound ran out
+    std::vector<std::int32_t> score;     // per cell: cells its trial fixed, while fresh
+    std::vector<Span> span;              // per cell: where that trial set cells
+    std::vector<std::uint8_t> fresh;     // per cell: score and span hold for the current state
+    std::vector<std::int32_t> passed;    // per cell: the round in which a better trial covered it
+    std::vector<std::int32_t> changed_rows;     // prefix counts of the rows the last given changed
+    std::vector<std::int32_t> changed_columns;  // the same for columns
+    std::vector<std::int32_t> chosen;    // the givens so far
+    std::vector<std::int32_t> trying;    // a set of givens being tried
+};
+
+std::int32_t row_of(const Finder& finder, std::size_t cell)
+{
+    return static_cast<std::int32_t>(cell / std::size_t(finder.board.width));
+}
+
+std::int32_t column_of(const Finder& finder, std::size_t cell)
+{
+    return static_cast<std::int32_t>(cell % std::size_t(finder.board.width));
+}
+
+bool is_candidate(const Board& board, std::size_t cell)
+{
+    return board.cells[cell] == unknown && board.guide[cell] == filled;
+}
+
+// Sets an unknown filled cell and runs line logic from the current state.
+// Returns the cells fixed, the cell included, or -1 when the bound ran out
+// (the state then back as it was).
+std::int64_t add_given(Finder& finder, std::size_t cell)
+{
+    Board& board = finder.board;
+    const std::size_t mark = board.trail.size();
+    set_cell(board, cell, filled);
+    const Flow flow = propagate(board);
+    // The picture is a solution, and every known cell takes its value.
+    assert(flow != Flow::contradiction);
+    if (flow == Flow::out_of_steps) {
+        undo(board, mark);
+        finder.spent = true;
+        return -1;
+    }
+    return static_cast<std::int64_t>(board.trail.size() - mark);
+}
+
+// Line logic from the clues with the cells of givens known filled: 1 when it
+// fixes every cell, 0 when it does not, -1 when the bound ran out. The board
+// is left at that fixed point (or part of the way there).
+int solves(Finder& finder, const std::vector<std::int32_t>& givens)
+{
+    Board& board = finder.board;
+    undo(board, finder.root);
+    board.steps += static_cast<std::int64_t>(givens.size());
+    for (std::int32_t cell : givens)
+        if (board.cells[std::size_t(cell)] == unknown)
+            set_cell(board, std::size_t(cell), filled);
+    const Flow flow = propagate(board);
+    assert(flow != Flow::contradiction);
+    if (flow == Flow::out_of_steps) {
+        finder.spent = true;
+        return -1;
+    }
+    return board.unknown_count == 0 ? 1 : 0;
+}
+
+// Marks as stale every fresh score whose trial touched a row or column that
+// the cells set since mark changed.
+void refresh_after(Finder& finder, std::size_t mark)
+{
+    Board& board = finder.board;
+    std::vector<std::int32_t>& rows = finder.changed_rows;
+    std::vector<std::int32_t>& columns = finder.changed_columns;
+    std::fill(rows.begin(), rows.end(), 0);
+    std::fill(columns.begin(), columns.end(), 0);
+    for (std::size_t i = mark; i < board.trail.size(); ++i) {
+        const std::size_t cell = std::size_t(board.trail[i]);
+        rows[std::size_t(row_of(finder, cell)) + 1] = 1;
+        columns[std::size_t(column_of(finder, cell)) + 1] = 1;
+    }
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        rows[i] += rows[i - 1];
+    for (std::size_t i = 1; i < columns.size(); ++i)
+        columns[i] += columns[i - 1];
+    board.steps += static_cast<std::int64_t>(finder.cell_total + rows.size() + columns.size() +
+                                             (board.trail.size() - mark));
+    for (std::size_t cell = 0; cell < finder.cell_total; ++cell) {
+        if (!finder.fresh[cell])
+            continue;
+        const Span& span = finder.span[cell];
+        if (rows[std::size_t(span.bottom) + 1] != rows[std::size_t(span.top)] ||
+            columns[std::size_t(span.right) + 1] != columns[std::size_t(span.left)])
+            finder.fresh[cell] = 0;
+    }
+}
+
+// One greedy choice from the current state: the candidate whose addition
+// fixes the most cells, the first in reading order on a tie. Returns the
+// cell, or -1 when the bound ran out.
+std::int64_t best_candidate(Finder& finder, std::int32_t round)
+{
+    Board& board = finder.board;
+    std::int64_t best = -1;
+    std::int64_t best_score = 0;
+    board.steps += static_cast<std::int64_t>(finder.cell_total);
+    for (std::size_t cell = 0; cell < finder.cell_total; ++cell) {
+        if (!is_candidate(board, cell) || finder.passed[cell] == round)
+            continue;
+        if (!finder.fresh[cell]) {
+            const std::size_t mark = board.trail.size();
+            const std::int64_t fixed = add_given(finder, cell);
+            if (fixed < 0)
+                return -1;
+            Span span;
+            span.top = span.left = std::numeric_limits<std::int16_t>::max();
+            for (std::size_t i = mark; i < board.trail.size(); ++i) {
+                const std::size_t set = std::size_t(board.trail[i]);
+                const auto row = static_cast<std::int16_t>(row_of(finder, set));
+                const auto column = static_cast<std::int16_t>(column_of(finder, set));
+                span.top = std::min(span.top, row);
+                span.bottom = std::max(span.bottom, row);
+                span.left = std::min(span.left, column);
+                span.right = std::max(span.right, column);
+                // A later filled cell this trial fixed scores at most as
+                // much, and loses the tie.
+                if (set > cell && board.guide[set] == filled)
+                    finder.passed[set] = round;
+            }
+            board.steps += static_cast<std::int64_t>(board.trail.size() - mark);
+            undo(board, mark);
+            finder.score[cell] = static_cast<std::int32_t>(fixed);
+            finder.span[cell] = span;
+            finder.fresh[cell] = 1;
+        }
+        if (finder.score[cell] > best_score) {
+            best = static_cast<std::int64_t>(cell);
+            best_score = finder.score[cell];
+            // Nothing can fix more than every unknown cell.
+            if (best_score == board.unknown_count)
+                break;
+        }
+    }
+    assert(best >= 0);
+    return best;
+}
+
+// Greedy choices from line logic's fixed point until every cell is fixed,
+// into finder.chosen. Returns false when the bound ran out; the board is
+// then at a state that line logic reaches from the givens chosen so far.
+bool choose_greedily(Finder& finder)
+{
+    Board& board = finder.board;
+    undo(board, finder.root);
+    finder.chosen.clear();
+    std::fill(finder.fresh.begin(), finder.fresh.end(), 0);
+    std::fill(finder.passed.begin(), finder.passed.end(), -1);
+    for (std::int32_t round = 0; board.unknown_count != 0; ++round) {
+        const std::int64_t cell = best_candidate(finder, round);
+        if (cell < 0)
+            return false;
+        const std::size_t mark = board.trail.size();
+        finder.chosen.push_back(static_cast<std::int32_t>(cell));
+        if (add_given(finder, std::size_t(cell)) < 0) {
+            finder.chosen.pop_back();
+            return false;
+        }
+        refresh_after(finder, mark);
+    }
+    return true;
+}
+
+// Drops, in the order given, each given whose removal still lets line logic
+// fix every cell. givens must solve the puzzle. Returns false when the bound
+// ran out (givens still solve it).
+bool thin(Finder& finder, std::vector<std::int32_t>& givens)
+{
+    for (std::size_t i = 0; i < givens.size();) {
+        finder.trying = givens;
+        finder.trying.erase(finder.trying.begin() + std::ptrdiff_t(i));
+        const int solved = solves(finder, finder.trying);
+        if (solved < 0)
+            return false;
+        if (solved == 1)
+            givens.swap(finder.trying);
+        else
+            ++i;
+    }
+    return true;
+}
+
+// Every filled cell line logic leaves unknown from the current state joins
+// the givens.
+void add_every_unknown(Finder& finder, std::vector<std::int32_t>& givens)
+{
+    const Board& board = finder.board;
+    for (std::size_t cell = 0; cell < finder.cell_total; ++cell)
+        if (is_candidate(board, cell))
+            givens.push_back(static_cast<std::int32_t>(cell));
+}
+
+std::size_t finder_bytes(const Finder& finder)
+{
+    return board_bytes(finder.board) + bytes_of(finder.score) + bytes_of(finder.span) + bytes_of(finder.fresh) +
+           bytes_of(finder.passed) + bytes_of(finder.changed_rows) + bytes_of(finder.changed_columns) +
+           bytes_of(finder.chosen) + bytes_of(finder.trying);
+}
+
+void find_on(Finder& finder, const Nonogram& nonogram, const std::vector<ClueList>& column_clues,
+             const std::vector<ClueList>& row_clues, std::int64_t step_bound, Givens& givens)
+{
+    Board& board = finder.board;
+    prepare_board(board, nonogram.width, nonogram.height, column_clues, row_clues, nonogram.cells.get(),
+                  std::numeric_limits<std::int64_t>::max());
+    finder.cell_total = board.cells.size();
+    for (std::int32_t line = 0; line < line_count(board); ++line)
+        enqueue(board, line);
+    // Line logic from the clues runs to its end, as in the check; the bound
+    // counts from there.
+    const Flow logic = propagate(board);
+    assert(logic == Flow::ok);
+    if (board.unknown_count == 0)
+        return;
+    finder.root = board.trail.size();
+    board.bound = board.steps > std::numeric_limits<std::int64_t>::max() - step_bound ? std::numeric_limits<std::int64_t>::max()
+                                                                               : board.steps + step_bound;
+
+    finder.score.assign(finder.cell_total, 0);
+    finder.span.assign(finder.cell_total, Span{});
+    finder.fresh.assign(finder.cell_total, 0);
+    finder.passed.assign(finder.cell_total, -1);
+    finder.changed_rows.assign(std::size_t(board.height) + 1, 0);
+    finder.changed_columns.assign(std::size_t(board.width) + 1, 0);
+
+    std::vector<std::int32_t>& cells = givens.cells;
+    if (!choose_greedily(finder)) {
+        cells = finder.chosen;
+        add_every_unknown(finder, cells);
+        givens.irreducible = false;
+    } else {
+        cells = finder.chosen;
+        std::sort(cells.begin(), cells.end());
+        givens.irreducible = thin(finder, cells);
+    }
+    std::sort(cells.begin(), cells.end());
+}
+
+} // namespace
+
+Givens find_givens(const Nonogram& nonogram, std::int64_t step_bound)
+{
+    assert(nonogram.width > 0 && nonogram.height > 0 && nonogram.cells);
+    assert(step_bound >= 0);
+    std::vector<ClueList> column_clues;
+    std::vector<ClueList> row_clues;
+    compute_clues(nonogram, column_clues, row_clues);
+    std::size_t clue_bytes = bytes_of(column_clues) + bytes_of(row_clues);
+    for (const std::vector<ClueList>* lines : {&column_clues, &row_clues})
+        for (const ClueList& clue : *lines)
+            clue_bytes += bytes_of(clue);
+    Givens givens;
+    Finder finder;
+    find_on(finder, nonogram, column_clues, row_clues, step_bound, givens);
+    givens.memory_bytes = clue_bytes + finder_bytes(finder) + bytes_of(givens.cells);
+    return givens;
+}
+
+} // namespace solve
