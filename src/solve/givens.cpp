@@ -27,6 +27,7 @@
 #include "solve/givens.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <limits>
 
@@ -36,6 +37,24 @@
 namespace solve {
 
 namespace {
+
+// Line logic's fixed point from the clues leaving at most this many cells
+// open: every greedy choice is exact (every stale score worked out again).
+// Beyond, the choices are lazy.
+constexpr std::int64_t exact_greedy_cells = 2500;
+
+// A candidate's score as the heap of the lazy greedy holds it.
+struct Scored {
+    std::int32_t score;
+    std::int32_t cell;
+};
+
+// Heap order: the highest score on top, the first cell in reading order on
+// a tie.
+bool before(const Scored& a, const Scored& b)
+{
+    return a.score != b.score ? a.score < b.score : a.cell > b.cell;
+}
 
 // Rows and columns a trial set cells in, as two ranges.
 struct Span {
@@ -58,7 +77,12 @@ struct Finder {
     std::vector<std::int32_t> changed_columns;  // the same for columns
     std::vector<std::int32_t> chosen;    // the givens so far
     std::vector<std::int32_t> trying;    // a set of givens being tried
+    std::vector<std::int32_t> kept;      // the givens kept while thinning
+    std::vector<std::uint8_t> spare;     // per given: line logic solves the puzzle without it alone
+    std::vector<Scored> heap;            // the lazy greedy's scores
 };
+
+
 
 std::int32_t row_of(const Finder& finder, std::size_t cell)
 {
@@ -144,6 +168,38 @@ void refresh_after(Finder& finder, std::size_t mark)
     }
 }
 
+// Works out a candidate's score and span by a trial from the current state.
+// In round (when not -1), later filled cells the trial fixed are passed
+// over: they score at most as much, and lose the tie. Returns false when the
+// bound ran out.
+bool evaluate(Finder& finder, std::size_t cell, std::int32_t round)
+{
+    Board& board = finder.board;
+    const std::size_t mark = board.trail.size();
+    const std::int64_t fixed = add_given(finder, cell);
+    if (fixed < 0)
+        return false;
+    Span span;
+    span.top = span.left = std::numeric_limits<std::int16_t>::max();
+    for (std::size_t i = mark; i < board.trail.size(); ++i) {
+        const std::size_t set = std::size_t(board.trail[i]);
+        const auto row = static_cast<std::int16_t>(row_of(finder, set));
+        const auto column = static_cast<std::int16_t>(column_of(finder, set));
+        span.top = std::min(span.top, row);
+        span.bottom = std::max(span.bottom, row);
+        span.left = std::min(span.left, column);
+        span.right = std::max(span.right, column);
+        if (round >= 0 && set > cell && board.guide[set] == filled)
+            finder.passed[set] = round;
+    }
+    board.steps += static_cast<std::int64_t>(board.trail.size() - mark);
+    undo(board, mark);
+    finder.score[cell] = static_cast<std::int32_t>(fixed);
+    finder.span[cell] = span;
+    finder.fresh[cell] = 1;
+    return true;
+}
+
 // One greedy choice from the current state: the candidate whose addition
 // fixes the most cells, the first in reading order on a tie. Returns the
 // cell, or -1 when the bound ran out.
@@ -156,32 +212,8 @@ std::int64_t best_candidate(Finder& finder, std::int32_t round)
     for (std::size_t cell = 0; cell < finder.cell_total; ++cell) {
         if (!is_candidate(board, cell) || finder.passed[cell] == round)
             continue;
-        if (!finder.fresh[cell]) {
-            const std::size_t mark = board.trail.size();
-            const std::int64_t fixed = add_given(finder, cell);
-            if (fixed < 0)
-                return -1;
-            Span span;
-            span.top = span.left = std::numeric_limits<std::int16_t>::max();
-            for (std::size_t i = mark; i < board.trail.size(); ++i) {
-                const std::size_t set = std::size_t(board.trail[i]);
-                const auto row = static_cast<std::int16_t>(row_of(finder, set));
-                const auto column = static_cast<std::int16_t>(column_of(finder, set));
-                span.top = std::min(span.top, row);
-                span.bottom = std::max(span.bottom, row);
-                span.left = std::min(span.left, column);
-                span.right = std::max(span.right, column);
-                // A later filled cell this trial fixed scores at most as
-                // much, and loses the tie.
-                if (set > cell && board.guide[set] == filled)
-                    finder.passed[set] = round;
-            }
-            board.steps += static_cast<std::int64_t>(board.trail.size() - mark);
-            undo(board, mark);
-            finder.score[cell] = static_cast<std::int32_t>(fixed);
-            finder.span[cell] = span;
-            finder.fresh[cell] = 1;
-        }
+        if (!finder.fresh[cell] && !evaluate(finder, cell, round))
+            return -1;
         if (finder.score[cell] > best_score) {
             best = static_cast<std::int64_t>(cell);
             best_score = finder.score[cell];
@@ -194,47 +226,162 @@ std::int64_t best_candidate(Finder& finder, std::int32_t round)
     return best;
 }
 
+// One choice of the lazy greedy: scores are kept in a heap, and a stale
+// score at its top is worked out again and put back, until the top is
+// fresh. A score seldom grows as givens are added, so this is nearly the
+// greedy choice at a small part of the cost. Returns the cell, or -1 when
+// the bound ran out.
+std::int64_t lazy_candidate(Finder& finder)
+{
+    Board& board = finder.board;
+    std::vector<Scored>& heap = finder.heap;
+    for (;;) {
+        assert(!heap.empty());
+        std::pop_heap(heap.begin(), heap.end(), before);
+        const Scored top = heap.back();
+        heap.pop_back();
+        const std::size_t cell = std::size_t(top.cell);
+        board.steps += 1 + std::int64_t(std::bit_width(heap.size()));
+        if (!is_candidate(board, cell))
+            continue;
+        if (finder.fresh[cell])
+            return top.cell;
+        if (!evaluate(finder, cell, -1))
+            return -1;
+        heap.push_back(Scored{finder.score[cell], top.cell});
+        std::push_heap(heap.begin(), heap.end(), before);
+    }
+}
+
+// Adds the chosen cell as a given and marks the scores it made stale.
+// Returns false when the bound ran out.
+bool accept(Finder& finder, std::size_t cell)
+{
+    Board& board = finder.board;
+    const std::size_t mark = board.trail.size();
+    if (add_given(finder, cell) < 0)
+        return false;
+    finder.chosen.push_back(static_cast<std::int32_t>(cell));
+    refresh_after(finder, mark);
+    return true;
+}
+
 // Greedy choices from line logic's fixed point until every cell is fixed,
-// into finder.chosen. Returns false when the bound ran out; the board is
-// then at a state that line logic reaches from the givens chosen so far.
-bool choose_greedily(Finder& finder)
+// into finder.chosen: every choice exact while the scores of one round
+// cost little, lazy otherwise. When the greedy's share of steps is spent,
+// the unknown filled cells are taken in reading order, each one that is
+// still unknown when its turn comes. Returns false when the bound ran out;
+// the board is then at a state that line logic reaches from the givens
+// chosen so far.
+bool choose_greedily(Finder& finder, std::int64_t share)
 {
     Board& board = finder.board;
     undo(board, finder.root);
     finder.chosen.clear();
     std::fill(finder.fresh.begin(), finder.fresh.end(), 0);
     std::fill(finder.passed.begin(), finder.passed.end(), -1);
-    for (std::int32_t round = 0; board.unknown_count != 0; ++round) {
-        const std::int64_t cell = best_candidate(finder, round);
-        if (cell < 0)
+    const std::int64_t bound = board.bound;
+    board.bound = std::min(bound, board.steps + share);
+    bool exact = board.unknown_count <= exact_greedy_cells;
+    if (!exact) {
+        finder.heap.clear();
+        for (std::size_t cell = 0; cell < finder.cell_total && !finder.spent; ++cell)
+            if (is_candidate(board, cell) && evaluate(finder, cell, -1))
+                finder.heap.push_back(Scored{finder.score[cell], static_cast<std::int32_t>(cell)});
+        std::make_heap(finder.heap.begin(), finder.heap.end(), before);
+    }
+    for (std::int32_t round = 0; board.unknown_count != 0 && !finder.spent; ++round) {
+        const std::int64_t cell = exact ? best_candidate(finder, round) : lazy_candidate(finder);
+        if (cell >= 0)
+            accept(finder, std::size_t(cell));
+    }
+    board.bound = bound;
+    if (board.unknown_count == 0)
+        return true;
+    // The rest of the bound for cells in reading order, one propagation each.
+    finder.spent = false;
+    for (std::size_t cell = 0; cell < finder.cell_total; ++cell) {
+        if (!is_candidate(board, cell))
+            continue;
+        board.steps += static_cast<std::int64_t>(cell);
+        if (add_given(finder, cell) < 0)
             return false;
-        const std::size_t mark = board.trail.size();
         finder.chosen.push_back(static_cast<std::int32_t>(cell));
-        if (add_given(finder, std::size_t(cell)) < 0) {
-            finder.chosen.pop_back();
+    }
+    return true;
+}
+
+// Which givens could each be spared alone, all at once: a divide and
+// conquer over the list, where each half is tried with the other half's
+// givens known (so every given is propagated about log2(count) times, each
+// time from a state close to the full one). Marks spare[i] for each
+// givens[i] without which line logic still fixes every cell. Returns false
+// when the bound ran out.
+bool find_spare(Finder& finder, const std::vector<std::int32_t>& givens, std::size_t first, std::size_t last,
+                std::vector<std::uint8_t>& spare)
+{
+    Board& board = finder.board;
+    if (last - first == 1) {
+        spare[first] = board.unknown_count == 0;
+        return true;
+    }
+    const std::size_t middle = first + (last - first) / 2;
+    for (int half = 0; half < 2; ++half) {
+        const std::size_t mark = board.trail.size();
+        const std::size_t from = half == 0 ? middle : first;
+        const std::size_t to = half == 0 ? last : middle;
+        board.steps += static_cast<std::int64_t>(to - from);
+        for (std::size_t i = from; i < to; ++i)
+            if (board.cells[std::size_t(givens[i])] == unknown)
+                set_cell(board, std::size_t(givens[i]), filled);
+        const Flow flow = propagate(board);
+        assert(flow != Flow::contradiction);
+        if (flow == Flow::out_of_steps) {
+            undo(board, mark);
+            finder.spent = true;
             return false;
         }
-        refresh_after(finder, mark);
+        const bool done = half == 0 ? find_spare(finder, givens, first, middle, spare)
+                                    : find_spare(finder, givens, middle, last, spare);
+        undo(board, mark);
+        if (!done)
+            return false;
     }
     return true;
 }
 
 // Drops, in the order given, each given whose removal still lets line logic
-// fix every cell. givens must solve the puzzle. Returns false when the bound
-// ran out (givens still solve it).
+// fix every cell. givens must solve the puzzle. Every given is first judged
+// alone, all at once (see find_spare); only one that can be spared alone can
+// be dropped (without it and others, line logic knows still less), so only
+// those are tried, each against the givens left.
+// Returns false when the bound ran out (givens still solve it).
 bool thin(Finder& finder, std::vector<std::int32_t>& givens)
 {
-    for (std::size_t i = 0; i < givens.size();) {
-        finder.trying = givens;
-        finder.trying.erase(finder.trying.begin() + std::ptrdiff_t(i));
+    if (givens.empty())
+        return true;
+    undo(finder.board, finder.root);
+    std::vector<std::uint8_t>& spare = finder.spare;
+    spare.assign(givens.size(), 0);
+    if (!find_spare(finder, givens, 0, givens.size(), spare))
+        return false;
+    std::vector<std::int32_t>& kept = finder.kept;
+    kept.clear();
+    for (std::size_t i = 0; i < givens.size(); ++i) {
+        if (!spare[i]) {
+            kept.push_back(givens[i]);
+            continue;
+        }
+        // Without this one: the givens kept so far and all that follow.
+        finder.trying = kept;
+        finder.trying.insert(finder.trying.end(), givens.begin() + std::ptrdiff_t(i) + 1, givens.end());
         const int solved = solves(finder, finder.trying);
         if (solved < 0)
             return false;
-        if (solved == 1)
-            givens.swap(finder.trying);
-        else
-            ++i;
+        if (solved == 0)
+            kept.push_back(givens[i]);
     }
+    givens.swap(kept);
     return true;
 }
 
@@ -252,7 +399,8 @@ std::size_t finder_bytes(const Finder& finder)
 {
     return board_bytes(finder.board) + bytes_of(finder.score) + bytes_of(finder.span) + bytes_of(finder.fresh) +
            bytes_of(finder.passed) + bytes_of(finder.changed_rows) + bytes_of(finder.changed_columns) +
-           bytes_of(finder.chosen) + bytes_of(finder.trying);
+           bytes_of(finder.chosen) + bytes_of(finder.trying) + bytes_of(finder.kept) + bytes_of(finder.spare) +
+           bytes_of(finder.heap);
 }
 
 void find_on(Finder& finder, const Nonogram& nonogram, const std::vector<ClueList>& column_clues,
@@ -282,7 +430,8 @@ void find_on(Finder& finder, const Nonogram& nonogram, const std::vector<ClueLis
     finder.changed_columns.assign(std::size_t(board.width) + 1, 0);
 
     std::vector<std::int32_t>& cells = givens.cells;
-    if (!choose_greedily(finder)) {
+    const std::int64_t greedy_share = step_bound / 2;
+    if (!choose_greedily(finder, greedy_share)) {
         cells = finder.chosen;
         add_every_unknown(finder, cells);
         givens.irreducible = false;
