@@ -3,7 +3,8 @@
 //
 //   bench/carrelune_bench --benchmark_filter=givens
 //
-// givens_drawings: drawings of the published sizes (15 x 15 to 100 x 75)
+// givens_published: the drawings of published.h. givens_drawings: more
+// drawings of the published sizes (15 x 15 to 100 x 75)
 // made of the shapes published puzzles have: outlines, filled shapes,
 // strokes, stripes, small details. givens_random/N: random N x N pictures,
 // each cell filled with a probability from 30 to 70 %. givens_999/NAME:
@@ -27,6 +28,7 @@
 
 #include "core/nonogram.h"
 #include "pictures.h"
+#include "published.h"
 #include "puzzle/clues.h"
 #include "solve/board.h"
 #include "solve/check.h"
@@ -319,6 +321,13 @@ std::vector<bench::Picture> random_set(std::int32_t side, int count)
 }
 
 const bool registered = [] {
+    benchmark::RegisterBenchmark("givens_published",
+                                 [](benchmark::State& state) {
+                                     static const std::vector<bench::Picture> pictures = bench::published_pictures();
+                                     run_set(state, pictures, 100 * 75);
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
     benchmark::RegisterBenchmark("givens_drawings", [](benchmark::State& state) { run_set(state, drawings(), 100 * 75); })
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);

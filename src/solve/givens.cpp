@@ -39,9 +39,9 @@ namespace solve {
 namespace {
 
 // Line logic's fixed point from the clues leaving at most this many cells
-// open: every greedy choice is exact (every stale score worked out again).
-// Beyond, the choices are lazy.
-constexpr std::int64_t exact_greedy_cells = 2500;
+// open: the greedy choices are first tried exact (every stale score worked
+// out again). Beyond, or when that costs too much, they are lazy.
+constexpr std::int64_t exact_greedy_cells = 10'000;
 
 // A candidate's score as the heap of the lazy greedy holds it.
 struct Scored {
@@ -266,14 +266,11 @@ bool accept(Finder& finder, std::size_t cell)
     return true;
 }
 
-// Greedy choices from line logic's fixed point until every cell is fixed,
-// into finder.chosen: every choice exact while the scores of one round
-// cost little, lazy otherwise. When the greedy's share of steps is spent,
-// the unknown filled cells are taken in reading order, each one that is
-// still unknown when its turn comes. Returns false when the bound ran out;
-// the board is then at a state that line logic reaches from the givens
+// Greedy choices from line logic's fixed point, exact or lazy, into
+// finder.chosen, within share steps. Returns true when every cell is fixed;
+// otherwise the board is at a state that line logic reaches from the givens
 // chosen so far.
-bool choose_greedily(Finder& finder, std::int64_t share)
+bool greedy_pass(Finder& finder, bool exact, std::int64_t share)
 {
     Board& board = finder.board;
     undo(board, finder.root);
@@ -282,7 +279,6 @@ bool choose_greedily(Finder& finder, std::int64_t share)
     std::fill(finder.passed.begin(), finder.passed.end(), -1);
     const std::int64_t bound = board.bound;
     board.bound = std::min(bound, board.steps + share);
-    bool exact = board.unknown_count <= exact_greedy_cells;
     if (!exact) {
         finder.heap.clear();
         for (std::size_t cell = 0; cell < finder.cell_total && !finder.spent; ++cell)
@@ -296,14 +292,28 @@ bool choose_greedily(Finder& finder, std::int64_t share)
             accept(finder, std::size_t(cell));
     }
     board.bound = bound;
-    if (board.unknown_count == 0)
-        return true;
-    // The rest of the bound for cells in reading order, one propagation each.
     finder.spent = false;
+    return board.unknown_count == 0;
+}
+
+// Greedy choices until every cell is fixed, into finder.chosen: every
+// choice exact when line logic leaves few cells open and a quarter of the
+// bound suffices, lazy otherwise, within another quarter. When that is spent
+// too, the unknown filled cells are taken in reading order, each one still
+// unknown when its turn comes. Returns false when the bound ran out; the
+// board is then at a state that line logic reaches from the givens chosen
+// so far.
+bool choose_greedily(Finder& finder, std::int64_t share)
+{
+    Board& board = finder.board;
+    if (board.unknown_count <= exact_greedy_cells && greedy_pass(finder, true, share / 2))
+        return true;
+    if (greedy_pass(finder, false, share / 2))
+        return true;
+    board.steps += static_cast<std::int64_t>(finder.cell_total);
     for (std::size_t cell = 0; cell < finder.cell_total; ++cell) {
         if (!is_candidate(board, cell))
             continue;
-        board.steps += static_cast<std::int64_t>(cell);
         if (add_given(finder, cell) < 0)
             return false;
         finder.chosen.push_back(static_cast<std::int32_t>(cell));
