@@ -283,9 +283,7 @@ std::size_t board_bytes(const Board& board)
     return bytes_of(board.cells) + bytes_of(board.guide) + bytes_of(board.differ) + bytes_of(board.differ_scratch) + bytes_of(board.trail) +
            bytes_of(board.queue) + bytes_of(board.queued) + bytes_of(board.line) + bytes_of(board.levels) +
            bytes_of(board.probe_cells) + bytes_of(board.probe_values) + bytes_of(board.probe_common) +
-           bytes_of(board.grid) + bytes_of(board.scratch.forward) + bytes_of(board.scratch.backward) +
-           bytes_of(board.scratch.empties) + bytes_of(board.scratch.starts) + bytes_of(board.scratch.cover) +
-           bytes_of(board.scratch.can_be_empty);
+           bytes_of(board.grid) + line_scratch_bytes(board.scratch);
 }
 
 } // namespace solve

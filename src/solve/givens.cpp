@@ -1,12 +1,33 @@
-// Givens, a plain first version: line logic's result, then the picture's
-// filled cells still unknown added in reading order until line logic fixes
-// every cell, then each dropped in reading order whose removal still lets
-// line logic fix everything. Dropping only ever makes the set smaller, so a
-// given kept once stays needed: one pass leaves an irreducible set. When
-// the work bound is spent while adding, every filled cell still unknown is
-// added; while dropping, the rest are kept.
+// Givens: filled cells of the picture known from the start, so that line
+// logic alone fixes every cell.
+//
+// Line logic's fixed point from a set of known cells does not depend on the
+// order of the deductions, and every cell it fixes takes the picture's value
+// (the picture is a solution), so a set of givens is judged by one
+// propagation. The search works on one board with its trail: a trial sets a
+// cell, propagates and undoes, without copying the grid.
+//
+// The choice is greedy: each given is the filled cell whose addition leaves
+// the fewest cells unknown, the first in reading order on a tie. Two facts
+// make that affordable without changing a single choice:
+//  - a candidate's trial only reads the lines it set cells in, so its score
+//    still holds after a given changed none of those lines (each candidate
+//    keeps the range of rows and columns its trial touched);
+//  - a filled cell that a trial fixes cannot score more than the cell tried,
+//    so in one round it is passed over when it comes later in reading order.
+// The givens chosen are then thinned in reading order (each one dropped
+// whose removal still lets line logic fix every cell), and the result
+// improved while steps remain: thinning in other orders, and trading two
+// givens for one.
+//
+// All work is counted in the check's steps, never the clock. When the bound
+// is spent, every filled cell still unknown joins the givens: the set stays
+// valid (with every filled cell known, each line has only one arrangement
+// left), but may no longer be irreducible.
 #include "solve/givens.h"
 
+#include <algorithm>
+#include <bit>
 #include <cassert>
 #include <limits>
 
@@ -17,72 +38,438 @@ namespace solve {
 
 namespace {
 
-// Line logic from line logic's own result (the trail's first mark entries)
-// with the givens marked in keep also known; whether every cell is fixed.
-// The board is back at the mark afterwards.
-bool fixes_everything(Board& board, std::size_t mark, const std::vector<std::int32_t>& cells,
-                      const std::vector<std::uint8_t>& keep)
+// Line logic's fixed point from the clues leaving at most this many cells
+// open: the greedy choices are first tried exact (every stale score worked
+// out again). Beyond, or when that costs too much, they are lazy.
+constexpr std::int64_t exact_greedy_cells = 10'000;
+
+// A candidate's score as the heap of the lazy greedy holds it.
+struct Scored {
+    std::int32_t score;
+    std::int32_t cell;
+};
+
+// Heap order: the highest score on top, the first cell in reading order on
+// a tie.
+bool before(const Scored& a, const Scored& b)
 {
-    for (std::size_t i = 0; i < cells.size(); ++i)
-        if (keep[i] && board.cells[std::size_t(cells[i])] == unknown)
-            set_cell(board, std::size_t(cells[i]), filled);
+    return a.score != b.score ? a.score < b.score : a.cell > b.cell;
+}
+
+// Rows and columns a trial set cells in, as two ranges.
+struct Span {
+    std::int16_t top = 0;
+    std::int16_t bottom = -1;
+    std::int16_t left = 0;
+    std::int16_t right = -1;
+};
+
+struct Finder {
+    Board board;
+    std::size_t cell_total = 0;
+    std::size_t root = 0;                // trail length at line logic's fixed point from the clues alone
+    bool spent = false;                  // the bound ran out
+    std::vector<std::int32_t> score;     // per cell: cells its trial fixed, while fresh
+    std::vector<Span> span;              // per cell: where that trial set cells
+    std::vector<std::uint8_t> fresh;     // per cell: score and span hold for the current state
+    std::vector<std::int32_t> passed;    // per cell: the round in which a better trial covered it
+    std::vector<std::int32_t> changed_rows;     // prefix counts of the rows the last given changed
+    std::vector<std::int32_t> changed_columns;  // the same for columns
+    std::vector<std::int32_t> chosen;    // the givens so far
+    std::vector<std::int32_t> trying;    // a set of givens being tried
+    std::vector<std::int32_t> kept;      // the givens kept while thinning
+    std::vector<std::uint8_t> spare;     // per given: line logic solves the puzzle without it alone
+    std::vector<Scored> heap;            // the lazy greedy's scores
+};
+
+
+
+std::int32_t row_of(const Finder& finder, std::size_t cell)
+{
+    return static_cast<std::int32_t>(cell / std::size_t(finder.board.width));
+}
+
+std::int32_t column_of(const Finder& finder, std::size_t cell)
+{
+    return static_cast<std::int32_t>(cell % std::size_t(finder.board.width));
+}
+
+bool is_candidate(const Board& board, std::size_t cell)
+{
+    return board.cells[cell] == unknown && board.guide[cell] == filled;
+}
+
+// Sets an unknown filled cell and runs line logic from the current state.
+// Returns the cells fixed, the cell included, or -1 when the bound ran out
+// (the state then back as it was).
+std::int64_t add_given(Finder& finder, std::size_t cell)
+{
+    Board& board = finder.board;
+    const std::size_t mark = board.trail.size();
+    set_cell(board, cell, filled);
+    const Flow flow = propagate(board);
+    // The picture is a solution, and every known cell takes its value.
+    assert(flow != Flow::contradiction);
+    if (flow == Flow::out_of_steps) {
+        undo(board, mark);
+        finder.spent = true;
+        return -1;
+    }
+    return static_cast<std::int64_t>(board.trail.size() - mark);
+}
+
+// Line logic from the clues with the cells of givens known filled: 1 when it
+// fixes every cell, 0 when it does not, -1 when the bound ran out. The board
+// is left at that fixed point (or part of the way there).
+int solves(Finder& finder, const std::vector<std::int32_t>& givens)
+{
+    Board& board = finder.board;
+    undo(board, finder.root);
+    board.steps += static_cast<std::int64_t>(givens.size());
+    for (std::int32_t cell : givens)
+        if (board.cells[std::size_t(cell)] == unknown)
+            set_cell(board, std::size_t(cell), filled);
     const Flow flow = propagate(board);
     assert(flow != Flow::contradiction);
-    const bool solved = flow == Flow::ok && board.unknown_count == 0;
+    if (flow == Flow::out_of_steps) {
+        finder.spent = true;
+        return -1;
+    }
+    return board.unknown_count == 0 ? 1 : 0;
+}
+
+// Marks as stale every fresh score whose trial touched a row or column that
+// the cells set since mark changed.
+void refresh_after(Finder& finder, std::size_t mark)
+{
+    Board& board = finder.board;
+    std::vector<std::int32_t>& rows = finder.changed_rows;
+    std::vector<std::int32_t>& columns = finder.changed_columns;
+    std::fill(rows.begin(), rows.end(), 0);
+    std::fill(columns.begin(), columns.end(), 0);
+    for (std::size_t i = mark; i < board.trail.size(); ++i) {
+        const std::size_t cell = std::size_t(board.trail[i]);
+        rows[std::size_t(row_of(finder, cell)) + 1] = 1;
+        columns[std::size_t(column_of(finder, cell)) + 1] = 1;
+    }
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        rows[i] += rows[i - 1];
+    for (std::size_t i = 1; i < columns.size(); ++i)
+        columns[i] += columns[i - 1];
+    board.steps += static_cast<std::int64_t>(finder.cell_total + rows.size() + columns.size() +
+                                             (board.trail.size() - mark));
+    for (std::size_t cell = 0; cell < finder.cell_total; ++cell) {
+        if (!finder.fresh[cell])
+            continue;
+        const Span& span = finder.span[cell];
+        if (rows[std::size_t(span.bottom) + 1] != rows[std::size_t(span.top)] ||
+            columns[std::size_t(span.right) + 1] != columns[std::size_t(span.left)])
+            finder.fresh[cell] = 0;
+    }
+}
+
+// Works out a candidate's score and span by a trial from the current state.
+// In round (when not -1), later filled cells the trial fixed are passed
+// over: they score at most as much, and lose the tie. Returns false when the
+// bound ran out.
+bool evaluate(Finder& finder, std::size_t cell, std::int32_t round)
+{
+    Board& board = finder.board;
+    const std::size_t mark = board.trail.size();
+    const std::int64_t fixed = add_given(finder, cell);
+    if (fixed < 0)
+        return false;
+    Span span;
+    span.top = span.left = std::numeric_limits<std::int16_t>::max();
+    for (std::size_t i = mark; i < board.trail.size(); ++i) {
+        const std::size_t set = std::size_t(board.trail[i]);
+        const auto row = static_cast<std::int16_t>(row_of(finder, set));
+        const auto column = static_cast<std::int16_t>(column_of(finder, set));
+        span.top = std::min(span.top, row);
+        span.bottom = std::max(span.bottom, row);
+        span.left = std::min(span.left, column);
+        span.right = std::max(span.right, column);
+        if (round >= 0 && set > cell && board.guide[set] == filled)
+            finder.passed[set] = round;
+    }
+    board.steps += static_cast<std::int64_t>(board.trail.size() - mark);
     undo(board, mark);
-    return solved;
+    finder.score[cell] = static_cast<std::int32_t>(fixed);
+    finder.span[cell] = span;
+    finder.fresh[cell] = 1;
+    return true;
+}
+
+// One greedy choice from the current state: the candidate whose addition
+// fixes the most cells, the first in reading order on a tie. Returns the
+// cell, or -1 when the bound ran out.
+std::int64_t best_candidate(Finder& finder, std::int32_t round)
+{
+    Board& board = finder.board;
+    std::int64_t best = -1;
+    std::int64_t best_score = 0;
+    board.steps += static_cast<std::int64_t>(finder.cell_total);
+    for (std::size_t cell = 0; cell < finder.cell_total; ++cell) {
+        if (!is_candidate(board, cell) || finder.passed[cell] == round)
+            continue;
+        if (!finder.fresh[cell] && !evaluate(finder, cell, round))
+            return -1;
+        if (finder.score[cell] > best_score) {
+            best = static_cast<std::int64_t>(cell);
+            best_score = finder.score[cell];
+            // Nothing can fix more than every unknown cell.
+            if (best_score == board.unknown_count)
+                break;
+        }
+    }
+    assert(best >= 0);
+    return best;
+}
+
+// One choice of the lazy greedy: scores are kept in a heap, and a stale
+// score at its top is worked out again and put back, until the top is
+// fresh. A score seldom grows as givens are added, so this is nearly the
+// greedy choice at a small part of the cost. Returns the cell, or -1 when
+// the bound ran out.
+std::int64_t lazy_candidate(Finder& finder)
+{
+    Board& board = finder.board;
+    std::vector<Scored>& heap = finder.heap;
+    for (;;) {
+        assert(!heap.empty());
+        std::pop_heap(heap.begin(), heap.end(), before);
+        const Scored top = heap.back();
+        heap.pop_back();
+        const std::size_t cell = std::size_t(top.cell);
+        board.steps += 1 + std::int64_t(std::bit_width(heap.size()));
+        if (!is_candidate(board, cell))
+            continue;
+        if (finder.fresh[cell])
+            return top.cell;
+        if (!evaluate(finder, cell, -1))
+            return -1;
+        heap.push_back(Scored{finder.score[cell], top.cell});
+        std::push_heap(heap.begin(), heap.end(), before);
+    }
+}
+
+// Adds the chosen cell as a given and marks the scores it made stale.
+// Returns false when the bound ran out.
+bool accept(Finder& finder, std::size_t cell)
+{
+    Board& board = finder.board;
+    const std::size_t mark = board.trail.size();
+    if (add_given(finder, cell) < 0)
+        return false;
+    finder.chosen.push_back(static_cast<std::int32_t>(cell));
+    refresh_after(finder, mark);
+    return true;
+}
+
+// Greedy choices from line logic's fixed point, exact or lazy, into
+// finder.chosen, within share steps. Returns true when every cell is fixed;
+// otherwise the board is at a state that line logic reaches from the givens
+// chosen so far.
+bool greedy_pass(Finder& finder, bool exact, std::int64_t share)
+{
+    Board& board = finder.board;
+    undo(board, finder.root);
+    finder.chosen.clear();
+    std::fill(finder.fresh.begin(), finder.fresh.end(), 0);
+    std::fill(finder.passed.begin(), finder.passed.end(), -1);
+    const std::int64_t bound = board.bound;
+    board.bound = std::min(bound, board.steps + share);
+    if (!exact) {
+        finder.heap.clear();
+        for (std::size_t cell = 0; cell < finder.cell_total && !finder.spent; ++cell)
+            if (is_candidate(board, cell) && evaluate(finder, cell, -1))
+                finder.heap.push_back(Scored{finder.score[cell], static_cast<std::int32_t>(cell)});
+        std::make_heap(finder.heap.begin(), finder.heap.end(), before);
+    }
+    for (std::int32_t round = 0; board.unknown_count != 0 && !finder.spent; ++round) {
+        const std::int64_t cell = exact ? best_candidate(finder, round) : lazy_candidate(finder);
+        if (cell >= 0)
+            accept(finder, std::size_t(cell));
+    }
+    board.bound = bound;
+    finder.spent = false;
+    return board.unknown_count == 0;
+}
+
+// Greedy choices until every cell is fixed, into finder.chosen: every
+// choice exact when line logic leaves few cells open and a quarter of the
+// bound suffices, lazy otherwise, within another quarter. When that is spent
+// too, the unknown filled cells are taken in reading order, each one still
+// unknown when its turn comes. Returns false when the bound ran out; the
+// board is then at a state that line logic reaches from the givens chosen
+// so far.
+bool choose_greedily(Finder& finder, std::int64_t share)
+{
+    Board& board = finder.board;
+    if (board.unknown_count <= exact_greedy_cells && greedy_pass(finder, true, share / 2))
+        return true;
+    if (greedy_pass(finder, false, share / 2))
+        return true;
+    board.steps += static_cast<std::int64_t>(finder.cell_total);
+    for (std::size_t cell = 0; cell < finder.cell_total; ++cell) {
+        if (!is_candidate(board, cell))
+            continue;
+        if (add_given(finder, cell) < 0)
+            return false;
+        finder.chosen.push_back(static_cast<std::int32_t>(cell));
+    }
+    return true;
+}
+
+// Which givens could each be spared alone, all at once: a divide and
+// conquer over the list, where each half is tried with the other half's
+// givens known (so every given is propagated about log2(count) times, each
+// time from a state close to the full one). Marks spare[i] for each
+// givens[i] without which line logic still fixes every cell. Returns false
+// when the bound ran out.
+bool find_spare(Finder& finder, const std::vector<std::int32_t>& givens, std::size_t first, std::size_t last,
+                std::vector<std::uint8_t>& spare)
+{
+    Board& board = finder.board;
+    if (last - first == 1) {
+        spare[first] = board.unknown_count == 0;
+        return true;
+    }
+    const std::size_t middle = first + (last - first) / 2;
+    for (int half = 0; half < 2; ++half) {
+        const std::size_t mark = board.trail.size();
+        const std::size_t from = half == 0 ? middle : first;
+        const std::size_t to = half == 0 ? last : middle;
+        board.steps += static_cast<std::int64_t>(to - from);
+        for (std::size_t i = from; i < to; ++i)
+            if (board.cells[std::size_t(givens[i])] == unknown)
+                set_cell(board, std::size_t(givens[i]), filled);
+        const Flow flow = propagate(board);
+        assert(flow != Flow::contradiction);
+        if (flow == Flow::out_of_steps) {
+            undo(board, mark);
+            finder.spent = true;
+            return false;
+        }
+        const bool done = half == 0 ? find_spare(finder, givens, first, middle, spare)
+                                    : find_spare(finder, givens, middle, last, spare);
+        undo(board, mark);
+        if (!done)
+            return false;
+    }
+    return true;
+}
+
+// Drops, in the order given, each given whose removal still lets line logic
+// fix every cell. givens must solve the puzzle. Every given is first judged
+// alone, all at once (see find_spare); only one that can be spared alone can
+// be dropped (without it and others, line logic knows still less), so only
+// those are tried, each against the givens left.
+// Returns false when the bound ran out (givens still solve it).
+bool thin(Finder& finder, std::vector<std::int32_t>& givens)
+{
+    if (givens.empty())
+        return true;
+    undo(finder.board, finder.root);
+    std::vector<std::uint8_t>& spare = finder.spare;
+    spare.assign(givens.size(), 0);
+    if (!find_spare(finder, givens, 0, givens.size(), spare))
+        return false;
+    std::vector<std::int32_t>& kept = finder.kept;
+    kept.clear();
+    for (std::size_t i = 0; i < givens.size(); ++i) {
+        if (!spare[i]) {
+            kept.push_back(givens[i]);
+            continue;
+        }
+        // Without this one: the givens kept so far and all that follow.
+        finder.trying = kept;
+        finder.trying.insert(finder.trying.end(), givens.begin() + std::ptrdiff_t(i) + 1, givens.end());
+        const int solved = solves(finder, finder.trying);
+        if (solved < 0)
+            return false;
+        if (solved == 0)
+            kept.push_back(givens[i]);
+    }
+    givens.swap(kept);
+    return true;
+}
+
+// Every filled cell line logic leaves unknown from the current state joins
+// the givens.
+void add_every_unknown(Finder& finder, std::vector<std::int32_t>& givens)
+{
+    const Board& board = finder.board;
+    for (std::size_t cell = 0; cell < finder.cell_total; ++cell)
+        if (is_candidate(board, cell))
+            givens.push_back(static_cast<std::int32_t>(cell));
+}
+
+std::size_t finder_bytes(const Finder& finder)
+{
+    return board_bytes(finder.board) + bytes_of(finder.score) + bytes_of(finder.span) + bytes_of(finder.fresh) +
+           bytes_of(finder.passed) + bytes_of(finder.changed_rows) + bytes_of(finder.changed_columns) +
+           bytes_of(finder.chosen) + bytes_of(finder.trying) + bytes_of(finder.kept) + bytes_of(finder.spare) +
+           bytes_of(finder.heap);
+}
+
+void find_on(Finder& finder, const Nonogram& nonogram, const std::vector<ClueList>& column_clues,
+             const std::vector<ClueList>& row_clues, std::int64_t step_bound, Givens& givens)
+{
+    Board& board = finder.board;
+    prepare_board(board, nonogram.width, nonogram.height, column_clues, row_clues, nonogram.cells.get(),
+                  std::numeric_limits<std::int64_t>::max());
+    finder.cell_total = board.cells.size();
+    for (std::int32_t line = 0; line < line_count(board); ++line)
+        enqueue(board, line);
+    // Line logic from the clues runs to its end, as in the check; the bound
+    // counts from there.
+    const Flow logic = propagate(board);
+    assert(logic == Flow::ok);
+    if (board.unknown_count == 0)
+        return;
+    finder.root = board.trail.size();
+    board.bound = board.steps > std::numeric_limits<std::int64_t>::max() - step_bound ? std::numeric_limits<std::int64_t>::max()
+                                                                               : board.steps + step_bound;
+
+    finder.score.assign(finder.cell_total, 0);
+    finder.span.assign(finder.cell_total, Span{});
+    finder.fresh.assign(finder.cell_total, 0);
+    finder.passed.assign(finder.cell_total, -1);
+    finder.changed_rows.assign(std::size_t(board.height) + 1, 0);
+    finder.changed_columns.assign(std::size_t(board.width) + 1, 0);
+
+    std::vector<std::int32_t>& cells = givens.cells;
+    const std::int64_t greedy_share = step_bound / 2;
+    if (!choose_greedily(finder, greedy_share)) {
+        cells = finder.chosen;
+        add_every_unknown(finder, cells);
+        givens.irreducible = false;
+    } else {
+        cells = finder.chosen;
+        std::sort(cells.begin(), cells.end());
+        givens.irreducible = thin(finder, cells);
+    }
+    std::sort(cells.begin(), cells.end());
 }
 
 } // namespace
 
 Givens find_givens(const Nonogram& nonogram, std::int64_t step_bound)
 {
-    assert(nonogram.width > 0 && nonogram.height > 0);
+    assert(nonogram.width > 0 && nonogram.height > 0 && nonogram.cells);
+    assert(step_bound >= 0);
     std::vector<ClueList> column_clues;
     std::vector<ClueList> row_clues;
     compute_clues(nonogram, column_clues, row_clues);
-    Board board;
-    prepare_board(board, nonogram.width, nonogram.height, column_clues, row_clues, nonogram.cells.get(),
-                  std::numeric_limits<std::int64_t>::max());
-    for (std::int32_t line = 0; line < line_count(board); ++line)
-        enqueue(board, line);
-    Flow flow = propagate(board);
-    assert(flow == Flow::ok);
-    const std::size_t mark = board.trail.size();
-
-    const std::int64_t most = std::numeric_limits<std::int64_t>::max();
-    board.bound = step_bound > most - board.steps ? most : board.steps + step_bound;
-
+    std::size_t clue_bytes = bytes_of(column_clues) + bytes_of(row_clues);
+    for (const std::vector<ClueList>* lines : {&column_clues, &row_clues})
+        for (const ClueList& clue : *lines)
+            clue_bytes += bytes_of(clue);
     Givens givens;
-    const std::size_t cell_total = board.cells.size();
-    for (std::size_t cell = 0; cell < cell_total && board.unknown_count != 0; ++cell) {
-        if (board.cells[cell] != unknown || nonogram.cells[cell] == 0)
-            continue;
-        givens.cells.push_back(static_cast<std::int32_t>(cell));
-        if (!givens.irreducible)
-            continue;
-        set_cell(board, cell, filled);
-        flow = propagate(board);
-        assert(flow != Flow::contradiction);
-        givens.irreducible = flow == Flow::ok;
-    }
-    undo(board, mark);
-
-    std::vector<std::uint8_t> keep(givens.cells.size(), 1);
-    for (std::size_t i = 0; i < givens.cells.size() && givens.irreducible; ++i) {
-        keep[i] = 0;
-        if (!fixes_everything(board, mark, givens.cells, keep))
-            keep[i] = 1;
-        givens.irreducible = board.steps <= board.bound;
-    }
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < givens.cells.size(); ++i)
-        if (keep[i])
-            givens.cells[kept++] = givens.cells[i];
-    givens.cells.resize(kept);
-
-    givens.memory_bytes = board_bytes(board) + bytes_of(column_clues) + bytes_of(row_clues) + bytes_of(keep) +
-                          bytes_of(givens.cells);
+    Finder finder;
+    find_on(finder, nonogram, column_clues, row_clues, step_bound, givens);
+    givens.memory_bytes = clue_bytes + finder_bytes(finder) + bytes_of(givens.cells);
     return givens;
 }
 

@@ -13,7 +13,17 @@
 // A cell can be empty when some split point just after it is reachable from
 // both sides with the same run count (the cell is then a gap cell); it can
 // be filled when some placement of a run covering it has its left split
-// reachable from the left and its right split from the right.
+// reachable from the left and its right split from the right. Both are
+// gathered while the right-hand table is filled in, so that table needs
+// only two windows and each entry is visited twice in all. Whether a run
+// fits at a place is one comparison with the count of cells that may be
+// filled there, taken once per cell.
+//
+// A line whose unknown part holds no known cell needs no table: there,
+// exactly the cells where the left-most and right-most placements of one
+// run overlap are fixed (every cell can be filled, since the runs' ranges
+// overlap once there is any slack, and every cell outside those overlaps
+// can be empty), which costs one pass over the line.
 #include "solve/line_solver.h"
 
 #include <algorithm>
@@ -33,12 +43,22 @@ void reserve_line_scratch(LineScratch& scratch, std::int32_t max_length)
     for (std::int64_t k = 0; 2 * k <= n + 1; ++k)
         most = std::max(most, (k + 1) * (n + 2 - 2 * k));
     scratch.forward.assign(static_cast<std::size_t>(most), 0);
-    scratch.backward.assign(static_cast<std::size_t>(most), 0);
-    scratch.empties.assign(static_cast<std::size_t>(n + 2), 0);
+    scratch.backward.assign(static_cast<std::size_t>(2 * (n + 2)), 0);
+    scratch.gap.assign(static_cast<std::size_t>(n + 2), 0);
+    scratch.filled_before.assign(static_cast<std::size_t>(n + 2), 0);
+    scratch.filled_from.assign(static_cast<std::size_t>(n + 2), 0);
     scratch.starts.assign(static_cast<std::size_t>(n / 2 + 2), 0);
     scratch.cover.assign(static_cast<std::size_t>(n + 2), 0);
-    scratch.can_be_empty.assign(static_cast<std::size_t>(n + 1), 0);
+    scratch.can_be_empty.assign(static_cast<std::size_t>(n + 2), 0);
     scratch.max_length = max_length;
+}
+
+std::size_t line_scratch_bytes(const LineScratch& scratch)
+{
+    return scratch.forward.capacity() + scratch.backward.capacity() + scratch.gap.capacity() +
+           sizeof(std::int32_t) * (scratch.filled_before.capacity() + scratch.filled_from.capacity() +
+                                   scratch.starts.capacity() + scratch.cover.capacity()) +
+           scratch.can_be_empty.capacity();
 }
 
 namespace {
@@ -68,6 +88,25 @@ bool known_line_matches(const std::int32_t* clue, std::int32_t clue_count, const
 
 namespace {
 
+// The deduction on a line with no known cell: the overlaps of the left-most
+// and right-most placements of each run; with no slack at all, every cell.
+void solve_blank(const std::int32_t* clue, std::int32_t clue_count, std::uint8_t* cells, std::int32_t length,
+                 std::int32_t slack)
+{
+    if (clue_count == 0) {
+        std::fill(cells, cells + length, empty);
+        return;
+    }
+    std::int32_t start = 0;   // of the run in its left-most placement
+    for (std::int32_t j = 0; j < clue_count; ++j) {
+        for (std::int32_t i = start + slack; i < start + clue[j]; ++i)
+            cells[i] = filled;
+        if (slack == 0 && j + 1 < clue_count)
+            cells[start + clue[j]] = empty;
+        start += clue[j] + 1;
+    }
+}
+
 // The exact deduction on a line whose known cells leave no known prefix or
 // suffix to take off.
 bool solve_middle(const std::int32_t* clue, std::int32_t clue_count, std::uint8_t* cells, std::int32_t length,
@@ -85,80 +124,101 @@ bool solve_middle(const std::int32_t* clue, std::int32_t clue_count, std::uint8_
     }
     const std::int32_t total = n + 1;   // with the extra empty cell
     const std::int32_t window = total - static_cast<std::int32_t>(need) + 1;
-    steps += std::int64_t(k + 1) * window * 4 + n;
 
-    std::int32_t* const empties = scratch.empties.data();   // empties[i]: known-empty cells in [0, i)
-    empties[0] = 0;
+    std::int32_t known = 0;
     for (std::int32_t i = 0; i < n; ++i)
-        empties[i + 1] = empties[i] + (cells[i] == empty);
-    // cell n is the extra empty cell; it is never inside a run.
-    auto may_empty = [&](std::int32_t i) { return i == n || cells[i] != filled; };
-    auto may_fill = [&](std::int32_t from, std::int32_t to) { return empties[to] == empties[from]; };
+        known += cells[i] != unknown;
+    if (known == 0) {
+        steps += n + k;
+        solve_blank(clue, k, cells, n, window - 1);
+        return true;
+    }
+    steps += std::int64_t(k + 1) * window * 2 + 4 * std::int64_t(n);
+
+    // Per split point i: whether cell i may be empty (the extra cell n
+    // always), and how many cells that may be filled end just before it and
+    // start at it. Cell i - 1 .. i - r can hold a run of r when
+    // filled_before[i] >= r.
+    std::uint8_t* const gap = scratch.gap.data();
+    std::int32_t* const filled_before = scratch.filled_before.data();
+    std::int32_t* const filled_from = scratch.filled_from.data();
+    filled_before[0] = 0;
+    for (std::int32_t i = 0; i < n; ++i) {
+        gap[i] = cells[i] != filled;
+        filled_before[i + 1] = cells[i] == empty ? 0 : filled_before[i] + 1;
+    }
+    gap[n] = 1;
+    filled_from[n] = 0;
+    for (std::int32_t i = n - 1; i >= 0; --i)
+        filled_from[i] = cells[i] == empty ? 0 : filled_from[i + 1] + 1;
 
     std::int32_t* const lo = scratch.starts.data();
     lo[0] = 0;
     for (std::int32_t j = 0; j < k; ++j)
         lo[j + 1] = lo[j] + clue[j] + 1;
 
-    std::uint8_t* const forward = scratch.forward.data();
-    std::uint8_t* const backward = scratch.backward.data();
-    auto at = [window](std::int32_t j, std::int32_t d) { return std::size_t(j) * std::size_t(window) + std::size_t(d); };
-
     // From the left: forward[j][d] for the split at prefix length lo[j] + d,
     // whose last cell i - 1 is the empty cell after run j - 1 or a free one.
-    forward[at(0, 0)] = 1;
+    std::uint8_t* const forward = scratch.forward.data();
+    const std::size_t stride = std::size_t(window);
+    forward[0] = 1;
     for (std::int32_t d = 1; d < window; ++d)
-        forward[at(0, d)] = forward[at(0, d - 1)] && may_empty(d - 1);
+        forward[d] = forward[d - 1] & gap[d - 1];
     for (std::int32_t j = 1; j <= k; ++j) {
         const std::int32_t run = clue[j - 1];
+        const std::uint8_t* const before = forward + std::size_t(j - 1) * stride;
+        std::uint8_t* const row = forward + std::size_t(j) * stride;
+        const std::uint8_t* const row_gap = gap + lo[j] - 1;
+        const std::int32_t* const row_filled = filled_before + lo[j] - 1;
+        std::uint8_t reach = 0;
         for (std::int32_t d = 0; d < window; ++d) {
-            const std::int32_t i = lo[j] + d;
-            bool reach = false;
-            if (may_empty(i - 1)) {
-                reach = (d > 0 && forward[at(j, d - 1)]) ||
-                        (forward[at(j - 1, d)] && may_fill(i - 1 - run, i - 1));
-            }
-            forward[at(j, d)] = reach;
+            reach = row_gap[d] & (reach | (before[d] & (row_filled[d] >= run)));
+            row[d] = reach;
         }
     }
-    if (!forward[at(k, window - 1)])
+    if (!forward[std::size_t(k) * stride + stride - 1])
         return false;
 
-    // From the right: backward[j][d] for the suffix from lo[j] + d.
-    backward[at(k, window - 1)] = 1;
-    for (std::int32_t d = window - 2; d >= 0; --d)
-        backward[at(k, d)] = backward[at(k, d + 1)] && may_empty(lo[k] + d);
-    for (std::int32_t j = k - 1; j >= 0; --j) {
-        const std::int32_t run = clue[j];
-        for (std::int32_t d = window - 1; d >= 0; --d) {
-            const std::int32_t i = lo[j] + d;
-            bool reach = d + 1 < window && backward[at(j, d + 1)] && may_empty(i);
-            if (!reach)
-                reach = backward[at(j + 1, d)] && may_fill(i, i + run) && may_empty(i + run);
-            backward[at(j, d)] = reach;
-        }
-    }
-
-    // Which values each cell can take.
+    // From the right: backward[j][d] for the suffix from lo[j] + d, two
+    // windows in turn; with it, which values each cell can take.
     std::int32_t* const cover = scratch.cover.data();
     std::fill(cover, cover + n + 1, 0);
-    std::uint8_t* const can_be_empty = scratch.can_be_empty.data();
-    std::fill(can_be_empty, can_be_empty + n, 0);
-    for (std::int32_t j = 0; j <= k; ++j) {
-        for (std::int32_t d = 0; d < window; ++d) {
-            if (!forward[at(j, d)])
-                continue;
-            const std::int32_t i = lo[j] + d;
-            if (i >= 1 && i <= n && backward[at(j, d)])
-                can_be_empty[i - 1] = 1;
-            if (j < k) {
-                const std::int32_t run = clue[j];
-                if (backward[at(j + 1, d)] && may_fill(i, i + run) && may_empty(i + run)) {
-                    ++cover[i];
-                    --cover[i + run];
-                }
-            }
+    // empty_before[i]: cell i - 1 can be empty.
+    std::uint8_t* const empty_before = scratch.can_be_empty.data();
+    std::fill(empty_before, empty_before + n + 2, 0);
+    std::uint8_t* after = scratch.backward.data();
+    std::uint8_t* row = after + stride;
+    {
+        const std::uint8_t* const ahead = forward + std::size_t(k) * stride;
+        std::uint8_t reach = 1;
+        for (std::int32_t d = window - 1; d >= 0; --d) {
+            const std::int32_t i = lo[k] + d;
+            if (d < window - 1)
+                reach &= gap[i];
+            after[d] = reach;
+            // Split i after every run: cell i - 1 is a gap cell.
+            empty_before[i] |= reach & ahead[d];
         }
+    }
+    for (std::int32_t j = k - 1; j >= 0; --j) {
+        const std::int32_t run = clue[j];
+        const std::uint8_t* const ahead = forward + std::size_t(j) * stride;
+        const std::uint8_t* const row_gap = gap + lo[j];
+        const std::int32_t* const row_filled = filled_from + lo[j];
+        std::int32_t* const row_cover = cover + lo[j];
+        std::uint8_t* const row_empty = empty_before + lo[j];
+        std::uint8_t reach = 0;
+        for (std::int32_t d = window - 1; d >= 0; --d) {
+            // Run j placed at i = lo[j] + d, then its empty cell.
+            const std::uint8_t place = after[d] & (row_filled[d] >= run) & row_gap[d + run];
+            reach = (reach & row_gap[d]) | place;
+            row[d] = reach;
+            const std::int32_t used = place & ahead[d];
+            row_cover[d] += used;
+            row_cover[d + run] -= used;
+            row_empty[d] |= reach & ahead[d];
+        }
+        std::swap(after, row);
     }
     std::int32_t covered = 0;
     for (std::int32_t i = 0; i < n; ++i) {
@@ -166,8 +226,8 @@ bool solve_middle(const std::int32_t* clue, std::int32_t clue_count, std::uint8_
         if (cells[i] != unknown)
             continue;
         const bool can_fill = covered > 0;
-        assert(can_fill || can_be_empty[i]);
-        if (can_fill && !can_be_empty[i])
+        assert(can_fill || empty_before[i + 1]);
+        if (can_fill && !empty_before[i + 1])
             cells[i] = filled;
         else if (!can_fill)
             cells[i] = empty;

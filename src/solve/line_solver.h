@@ -2,6 +2,7 @@
 // value in all arrangements of the clue that agree with the known cells.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -15,17 +16,22 @@ inline constexpr std::uint8_t filled = 2;
 // Buffers of one line solve, sized once for the longest line of a check so
 // that solving never allocates.
 struct LineScratch {
-    std::vector<std::uint8_t> forward;     // prefix reachability, one window per run count
-    std::vector<std::uint8_t> backward;    // suffix reachability, same layout
-    std::vector<std::int32_t> empties;     // known-empty cells before each position
-    std::vector<std::int32_t> starts;      // least prefix length for each run count
-    std::vector<std::int32_t> cover;       // difference array of possible runs
+    std::vector<std::uint8_t> forward;        // prefix reachability, one window per run count
+    std::vector<std::uint8_t> backward;       // suffix reachability, two windows in turn
+    std::vector<std::uint8_t> gap;            // per cell: may be empty
+    std::vector<std::int32_t> filled_before;  // per split: cells before it that may all be filled
+    std::vector<std::int32_t> filled_from;    // per split: cells from it that may all be filled
+    std::vector<std::int32_t> starts;         // least prefix length for each run count
+    std::vector<std::int32_t> cover;          // difference array of possible runs
     std::vector<std::uint8_t> can_be_empty;
     std::int32_t max_length = -1;
 };
 
 // Sizes scratch for lines of up to max_length cells and any clue.
 void reserve_line_scratch(LineScratch& scratch, std::int32_t max_length);
+
+// Bytes the scratch holds.
+std::size_t line_scratch_bytes(const LineScratch& scratch);
 
 // Fixes, in cells[0, length), every unknown cell that is the same in all
 // arrangements of clue[0, clue_count) agreeing with the known cells. Returns

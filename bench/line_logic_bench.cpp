@@ -1,0 +1,410 @@
+// Line logic alone, to its fixed point: every line queued, no work bound,
+// on one board kept from run to run (as the search and the givens use it).
+// Each picture is checked first against a plain fixed point written here
+// with a line solver of its own (every line solved again until none
+// changes), cell for cell; a benchmark fails when they differ.
+//
+//   bench/carrelune_bench --benchmark_filter=line_logic
+//
+// line_logic_published/SIZE: the drawings of published.h of one size (all:
+// every one); counters give the median and the worst picture in ms and in
+// steps, and how many line logic solves.
+// line_logic_999/NAME: the hardest 999 x 999 pictures found, one run each.
+// line_logic_999/python_seed_3: the puzzle check itself on the rows of
+// Python's random.Random(3), 84 % filled, which line logic solves; it must
+// give "logic".
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/nonogram.h"
+#include "pictures.h"
+#include "published.h"
+#include "puzzle/clues.h"
+#include "solve/board.h"
+#include "solve/check.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Puzzle {
+    bench::Picture picture;
+    std::vector<ClueList> column_clues;
+    std::vector<ClueList> row_clues;
+};
+
+Nonogram record_of(const bench::Picture& picture)
+{
+    Nonogram nonogram;
+    nonogram.width = picture.width;
+    nonogram.height = picture.height;
+    nonogram.cells = std::make_unique<std::uint8_t[]>(picture.cells.size());
+    std::copy(picture.cells.begin(), picture.cells.end(), nonogram.cells.get());
+    return nonogram;
+}
+
+Puzzle puzzle_of(bench::Picture picture)
+{
+    Puzzle puzzle{std::move(picture), {}, {}};
+    compute_clues(record_of(puzzle.picture), puzzle.column_clues, puzzle.row_clues);
+    return puzzle;
+}
+
+// Line logic to its fixed point on board; false at a contradiction.
+bool line_logic(const Puzzle& puzzle, solve::Board& board)
+{
+    solve::prepare_board(board, puzzle.picture.width, puzzle.picture.height, puzzle.column_clues, puzzle.row_clues,
+                         puzzle.picture.cells.data(), std::numeric_limits<std::int64_t>::max());
+    board.steps = 0;
+    for (std::int32_t line = 0; line < solve::line_count(board); ++line)
+        solve::enqueue(board, line);
+    return solve::propagate(board) == solve::Flow::ok;
+}
+
+// The plain exact line deduction, O(runs x cells): can_start[j][i] says
+// that cells [0, i) hold runs 0..j-1 exactly, can_end[j][i] that cells
+// [i, n) hold runs j..k-1 exactly. 0 unknown, 1 empty, 2 filled, as the
+// board has them. Returns false when no arrangement fits.
+bool plain_line(const ClueList& clue, std::vector<std::uint8_t>& cells)
+{
+    const std::size_t n = cells.size();
+    const std::size_t k = clue.size();
+    std::vector<std::int32_t> empties(n + 1, 0);
+    for (std::size_t i = 0; i < n; ++i)
+        empties[i + 1] = empties[i] + (cells[i] == 1);
+    auto no_empty = [&](std::size_t from, std::size_t to) { return empties[to] == empties[from]; };
+    auto not_filled = [&](std::size_t i) { return cells[i] != 2; };
+    std::vector<std::vector<std::uint8_t>> prefix(k + 1, std::vector<std::uint8_t>(n + 1, 0));
+    std::vector<std::vector<std::uint8_t>> suffix(k + 1, std::vector<std::uint8_t>(n + 1, 0));
+    for (std::size_t j = 0; j <= k; ++j)
+        for (std::size_t i = 0; i <= n; ++i) {
+            bool fits = j == 0 && i == 0;
+            if (i > 0 && not_filled(i - 1) && prefix[j][i - 1])
+                fits = true;
+            if (j > 0) {
+                const std::size_t run = std::size_t(clue[j - 1]);
+                if (i >= run && no_empty(i - run, i)) {
+                    if (i == run)
+                        fits = fits || prefix[j - 1][0];
+                    else
+                        fits = fits || (not_filled(i - run - 1) && prefix[j - 1][i - run - 1]);
+                }
+            }
+            prefix[j][i] = fits;
+        }
+    for (std::size_t j = k + 1; j-- > 0;)
+        for (std::size_t i = n + 1; i-- > 0;) {
+            bool fits = j == k && i == n;
+            if (i < n && not_filled(i) && suffix[j][i + 1])
+                fits = true;
+            if (j < k) {
+                const std::size_t run = std::size_t(clue[j]);
+                if (i + run <= n && no_empty(i, i + run)) {
+                    if (i + run == n)
+                        fits = fits || suffix[j + 1][n];
+                    else
+                        fits = fits || (not_filled(i + run) && suffix[j + 1][i + run + 1]);
+                }
+            }
+            suffix[j][i] = fits;
+        }
+    if (!prefix[k][n])
+        return false;
+    std::vector<std::uint8_t> may_empty(n, 0);
+    std::vector<std::int32_t> cover(n + 1, 0);
+    for (std::size_t j = 0; j <= k; ++j)
+        for (std::size_t i = 0; i < n; ++i) {
+            if (not_filled(i) && prefix[j][i] && suffix[j][i + 1])
+                may_empty[i] = 1;
+            if (j == k)
+                continue;
+            const std::size_t run = std::size_t(clue[j]);
+            if (i + run > n || !no_empty(i, i + run))
+                continue;
+            const bool left = i == 0 ? prefix[j][0] : not_filled(i - 1) && prefix[j][i - 1];
+            const bool right = i + run == n ? suffix[j + 1][n] : not_filled(i + run) && suffix[j + 1][i + run + 1];
+            if (left && right) {
+                ++cover[i];
+                --cover[i + run];
+            }
+        }
+    std::int32_t covered = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        covered += cover[i];
+        if (cells[i] == 0 && !(covered > 0 && may_empty[i]))
+            cells[i] = covered > 0 ? 2 : 1;
+    }
+    return true;
+}
+
+// The fixed point by whole passes over the lines whose cells changed; empty
+// at a contradiction.
+std::vector<std::uint8_t> plain_fixed_point(const Puzzle& puzzle)
+{
+    const std::int32_t width = puzzle.picture.width;
+    const std::int32_t height = puzzle.picture.height;
+    std::vector<std::uint8_t> grid(std::size_t(width) * std::size_t(height), 0);
+    std::vector<std::uint8_t> dirty(std::size_t(width + height), 1);
+    std::vector<std::uint8_t> line;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::int32_t index = 0; index < width + height; ++index) {
+            if (!dirty[std::size_t(index)])
+                continue;
+            dirty[std::size_t(index)] = 0;
+            const bool row = index < height;
+            const std::int32_t length = row ? width : height;
+            auto cell = [&](std::int32_t i) {
+                return row ? std::size_t(index) * std::size_t(width) + std::size_t(i)
+                           : std::size_t(i) * std::size_t(width) + std::size_t(index - height);
+            };
+            line.resize(std::size_t(length));
+            for (std::int32_t i = 0; i < length; ++i)
+                line[std::size_t(i)] = grid[cell(i)];
+            if (!plain_line(row ? puzzle.row_clues[std::size_t(index)]
+                                : puzzle.column_clues[std::size_t(index - height)],
+                            line))
+                return {};
+            for (std::int32_t i = 0; i < length; ++i) {
+                if (line[std::size_t(i)] == grid[cell(i)])
+                    continue;
+                grid[cell(i)] = line[std::size_t(i)];
+                dirty[std::size_t(row ? height + i : i)] = 1;
+                changed = true;
+            }
+        }
+    }
+    return grid;
+}
+
+std::int64_t unknown_cells(const std::vector<std::uint8_t>& cells)
+{
+    return std::count(cells.begin(), cells.end(), solve::unknown);
+}
+
+// Checks the board's fixed point against the plain one; an empty string
+// when they agree.
+std::string fixed_point_error(const Puzzle& puzzle, solve::Board& board)
+{
+    if (!line_logic(puzzle, board))
+        return "line logic finds a contradiction in a picture's own clues";
+    const std::vector<std::uint8_t> plain = plain_fixed_point(puzzle);
+    if (plain != board.cells)
+        return "line logic's fixed point differs from the plain one";
+    for (std::size_t cell = 0; cell < plain.size(); ++cell)
+        if (plain[cell] != solve::unknown && (plain[cell] == solve::filled) != (puzzle.picture.cells[cell] != 0))
+            return "line logic fixes a cell against the picture";
+    return {};
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+std::string size_of(const bench::Picture& picture)
+{
+    return std::to_string(picture.width) + "x" + std::to_string(picture.height);
+}
+
+const std::vector<Puzzle>& published()
+{
+    static const std::vector<Puzzle> puzzles = [] {
+        std::vector<Puzzle> all;
+        for (bench::Picture& picture : bench::published_pictures())
+            all.push_back(puzzle_of(std::move(picture)));
+        return all;
+    }();
+    return puzzles;
+}
+
+void line_logic_published(benchmark::State& state, std::string size)
+{
+    std::vector<const Puzzle*> puzzles;
+    for (const Puzzle& puzzle : published())
+        if (size == "all" || size_of(puzzle.picture) == size)
+            puzzles.push_back(&puzzle);
+    solve::Board board;
+    std::vector<double> steps;
+    int solved = 0;
+    for (const Puzzle* puzzle : puzzles) {
+        const std::string error = fixed_point_error(*puzzle, board);
+        if (!error.empty()) {
+            state.SkipWithError((puzzle->picture.name + ": " + error).c_str());
+            return;
+        }
+        steps.push_back(double(board.steps));
+        solved += board.unknown_count == 0;
+    }
+    std::vector<std::vector<double>> times(puzzles.size());
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < puzzles.size(); ++i) {
+            const auto start = Clock::now();
+            benchmark::DoNotOptimize(line_logic(*puzzles[i], board));
+            times[i].push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        }
+    }
+    std::vector<double> per_picture;
+    for (const std::vector<double>& runs : times)
+        per_picture.push_back(median(runs));
+    state.counters["pictures"] = double(puzzles.size());
+    state.counters["solved"] = solved;
+    state.counters["median_ms"] = median(per_picture);
+    state.counters["worst_ms"] = per_picture.empty() ? 0 : *std::max_element(per_picture.begin(), per_picture.end());
+    state.counters["median_steps"] = median(steps);
+    state.counters["worst_steps"] = *std::max_element(steps.begin(), steps.end());
+}
+
+// MT19937 seeded as Python's random.seed(3) seeds it (init_by_array with
+// the one key 3), and its random(): 53 bits from two draws.
+struct PythonRandom {
+    std::uint32_t state[624];
+    int index = 624;
+
+    explicit PythonRandom(std::uint32_t key)
+    {
+        state[0] = 19650218u;
+        for (int i = 1; i < 624; ++i)
+            state[i] = 1812433253u * (state[i - 1] ^ (state[i - 1] >> 30)) + std::uint32_t(i);
+        int i = 1;
+        for (int count = 624; count > 0; --count) {
+            state[i] = (state[i] ^ ((state[i - 1] ^ (state[i - 1] >> 30)) * 1664525u)) + key;
+            if (++i >= 624) {
+                state[0] = state[623];
+                i = 1;
+            }
+        }
+        for (int count = 623; count > 0; --count) {
+            state[i] = (state[i] ^ ((state[i - 1] ^ (state[i - 1] >> 30)) * 1566083941u)) - std::uint32_t(i);
+            if (++i >= 624) {
+                state[0] = state[623];
+                i = 1;
+            }
+        }
+        state[0] = 0x80000000u;
+    }
+
+    std::uint32_t next()
+    {
+        if (index >= 624) {
+            for (int i = 0; i < 624; ++i) {
+                const std::uint32_t y = (state[i] & 0x80000000u) | (state[(i + 1) % 624] & 0x7FFFFFFFu);
+                state[i] = state[(i + 397) % 624] ^ (y >> 1) ^ ((y & 1u) ? 0x9908B0DFu : 0u);
+            }
+            index = 0;
+        }
+        std::uint32_t y = state[index++];
+        y ^= y >> 11;
+        y ^= (y << 7) & 0x9D2C5680u;
+        y ^= (y << 15) & 0xEFC60000u;
+        return y ^ (y >> 18);
+    }
+
+    double random()
+    {
+        const std::uint32_t a = next() >> 5;
+        const std::uint32_t b = next() >> 6;
+        return (a * 67108864.0 + b) / 9007199254740992.0;
+    }
+};
+
+bench::Picture python_seed_3()
+{
+    PythonRandom random(3);
+    return bench::shaped_picture("python_seed_3", 999, 999,
+                                 [&](std::int32_t, std::int32_t) { return random.random() < 0.84; });
+}
+
+// The pictures are drawn only when their benchmark runs.
+struct Hard {
+    const char* name;
+    bench::Picture (*draw)();
+};
+
+const Hard hard_999[] = {
+    {"random_84", [] { return bench::random_picture("random_84", 999, 999, 99984, 84); }},
+    {"random_70", [] { return bench::random_picture("random_70", 999, 999, 99970, 70); }},
+    {"random_50", [] { return bench::random_picture("random_50", 999, 999, 99950, 50); }},
+    {"python_seed_3", python_seed_3},
+    {"checker_2x2", [] {
+         return bench::shaped_picture("checker_2x2", 999, 999,
+                                      [](std::int32_t x, std::int32_t y) { return (x / 2 + y / 2) % 2 == 0; });
+     }},
+    {"diagonal_4", [] {
+         return bench::shaped_picture("diagonal_4", 999, 999,
+                                      [](std::int32_t x, std::int32_t y) { return (x + y) % 4 < 2; });
+     }},
+    {"diagonal_7", [] {
+         return bench::shaped_picture("diagonal_7", 999, 999,
+                                      [](std::int32_t x, std::int32_t y) { return (x + 2 * y) % 7 < 3; });
+     }},
+    {"alternating", [] { return bench::alternating_picture("alternating", 999, 999); }},
+};
+
+void line_logic_999(benchmark::State& state, const Hard* hard)
+{
+    const Puzzle puzzle = puzzle_of(hard->draw());
+    solve::Board board;
+    const std::string error = fixed_point_error(puzzle, board);
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    state.counters["steps"] = double(board.steps);
+    state.counters["unknown"] = double(unknown_cells(board.cells));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(line_logic(puzzle, board));
+}
+
+// The puzzle check on a dense picture whose line logic costs more than the
+// default bound: line logic still runs to its end and solves it.
+void line_logic_999_check(benchmark::State& state)
+{
+    const bench::Picture picture = python_seed_3();
+    const Puzzle puzzle = puzzle_of(picture);
+    solve::Board board;
+    if (!line_logic(puzzle, board) || board.unknown_count != 0 || unknown_cells(board.cells) != 0) {
+        state.SkipWithError("line logic does not solve the picture");
+        return;
+    }
+    const std::int64_t steps = board.steps;
+    const Nonogram record = record_of(picture);
+    if (solve::check_puzzle(record).verdict != solve::Verdict::logic) {
+        state.SkipWithError("the check does not say logic");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(solve::check_puzzle(record).verdict);
+    state.counters["line_logic_steps"] = double(steps);
+}
+
+const bool registered = [] {
+    std::vector<std::string> sizes;
+    for (const bench::Picture& picture : bench::published_pictures())
+        if (std::find(sizes.begin(), sizes.end(), size_of(picture)) == sizes.end())
+            sizes.push_back(size_of(picture));
+    sizes.push_back("all");
+    for (const std::string& size : sizes)
+        benchmark::RegisterBenchmark(("line_logic_published/" + size).c_str(), line_logic_published, size)
+            ->Unit(benchmark::kMillisecond);
+    for (const Hard& hard : hard_999)
+        benchmark::RegisterBenchmark((std::string("line_logic_999/") + hard.name).c_str(), line_logic_999, &hard)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    benchmark::RegisterBenchmark("line_logic_999/python_seed_3_check", line_logic_999_check)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    return true;
+}();
+
+} // namespace
