@@ -1,5 +1,5 @@
 // Grid layout: sheet size, grid lines with every fifth separator doubled,
-// clue bands, and the solution sheet's filled squares.
+// clue bands, and the filled squares of the solution sheet and of the givens.
 //
 // Drawing only ever blackens pixels, so a sheet is white less the union of
 // everything drawn on it, whatever the order. build_canvases uses that to
