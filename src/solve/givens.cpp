@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <cstdlib>
 #include <limits>
 
 #include "puzzle/clues.h"
@@ -45,6 +46,13 @@ constexpr std::int64_t exact_greedy_cells = 10'000;
 
 // Stale scores a lazy choice works out again at most.
 constexpr int lazy_rescores = 16;
+
+// Cells tried as the replacement of a pair of givens, the nearest first.
+constexpr std::size_t swap_trials = 48;
+
+// Steps the swaps may take at least; at most as many again as the choice
+// and the thinning took, so that they never dominate the time.
+constexpr std::int64_t swap_least_share = 4'000'000;
 
 // A candidate's score as the heap of the lazy greedy holds it.
 struct Scored {
@@ -407,6 +415,130 @@ bool thin(Finder& finder, std::vector<std::int32_t>& givens)
     return true;
 }
 
+// The search for a swap of two givens, a and b, for one cell: the givens
+// but a, and the trials of each pair's replacements.
+struct Swap {
+    std::int32_t a = -1;        // the given left out of others
+    std::int32_t b = -1;        // with the replacement found: the other given
+    std::int32_t cell = -1;     // the replacement, or -1
+};
+
+// Tries, on the board at line logic's fixed point from every given but a
+// and b, the unknown filled cells nearest to them as a replacement of both,
+// at most swap_trials of them. Returns false when the bound ran out.
+bool try_replacements(Finder& finder, std::int32_t a, std::int32_t b, Swap& swap)
+{
+    Board& board = finder.board;
+    const auto width = std::int32_t(board.width);
+    std::vector<Scored>& near = finder.heap;
+    near.clear();
+    board.steps += static_cast<std::int64_t>(finder.cell_total);
+    for (std::size_t cell = 0; cell < finder.cell_total; ++cell) {
+        if (!is_candidate(board, cell) || std::int32_t(cell) == a || std::int32_t(cell) == b)
+            continue;
+        const auto x = std::int32_t(cell) % width;
+        const auto y = std::int32_t(cell) / width;
+        const std::int32_t to_a = std::abs(x - a % width) + std::abs(y - a / width);
+        const std::int32_t to_b = std::abs(x - b % width) + std::abs(y - b / width);
+        // Nearest first, then in reading order.
+        near.push_back(Scored{-std::min(to_a, to_b), static_cast<std::int32_t>(cell)});
+    }
+    const std::size_t trials = std::min(near.size(), swap_trials);
+    std::partial_sort(near.begin(), near.begin() + std::ptrdiff_t(trials), near.end(),
+                      [](const Scored& p, const Scored& q) { return before(q, p); });
+    for (std::size_t i = 0; i < trials; ++i) {
+        const std::size_t mark = board.trail.size();
+        if (add_given(finder, std::size_t(near[i].cell)) < 0)
+            return false;
+        const bool solved = board.unknown_count == 0;
+        undo(board, mark);
+        if (solved) {
+            swap.b = b;
+            swap.cell = near[i].cell;
+            return true;
+        }
+    }
+    return true;
+}
+
+// Leaves each of others[first, last) out in turn, with the others known, by
+// halving the range as thin_range does, and tries replacements of it and
+// swap.a at each. On entry the board holds every given of others outside the
+// range, propagated. Returns false when the bound ran out; stops at the
+// first replacement found.
+bool leave_each_out(Finder& finder, const std::vector<std::int32_t>& others, std::size_t first, std::size_t last,
+                    Swap& swap)
+{
+    Board& board = finder.board;
+    // Each pair once: b comes after a.
+    if (others[last - 1] < swap.a)
+        return true;
+    if (last - first == 1)
+        return others[first] < swap.a || try_replacements(finder, swap.a, others[first], swap);
+    const std::size_t middle = first + (last - first) / 2;
+    for (int half = 0; half < 2 && swap.cell < 0; ++half) {
+        const std::size_t mark = board.trail.size();
+        const std::size_t from = half == 0 ? middle : first;
+        const std::size_t to = half == 0 ? last : middle;
+        board.steps += static_cast<std::int64_t>(to - from);
+        for (std::size_t i = from; i < to; ++i)
+            if (board.cells[std::size_t(others[i])] == unknown)
+                set_cell(board, std::size_t(others[i]), filled);
+        const Flow flow = propagate(board);
+        assert(flow != Flow::contradiction);
+        const bool done = flow == Flow::ok && (half == 0 ? leave_each_out(finder, others, first, middle, swap)
+                                                          : leave_each_out(finder, others, middle, last, swap));
+        undo(board, mark);
+        if (!done) {
+            finder.spent = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Trades two givens for one cell while share steps last: for each pair of
+// givens (in reading order), every other given known, the nearest unknown
+// filled cells are tried as the replacement of both; when one lets line
+// logic fix every cell, the swap is made and the new set thinned again.
+// givens must be irreducible, and stay so (a swap is kept only when its
+// thinning finished).
+void trade_pairs(Finder& finder, std::vector<std::int32_t>& givens, std::int64_t share)
+{
+    Board& board = finder.board;
+    const std::int64_t bound = board.bound;
+    board.bound = std::min(bound, board.steps + share);
+    std::vector<std::int32_t>& others = finder.trying;
+    for (std::size_t a = 0; a + 1 < givens.size() && !finder.spent;) {
+        others.clear();
+        for (std::size_t i = 0; i < givens.size(); ++i)
+            if (i != a)
+                others.push_back(givens[i]);
+        Swap swap;
+        swap.a = givens[a];
+        undo(board, finder.root);
+        if (!leave_each_out(finder, others, 0, others.size(), swap))
+            break;
+        if (swap.cell < 0) {
+            ++a;
+            continue;
+        }
+        std::vector<std::int32_t> traded;
+        traded.reserve(givens.size());
+        for (std::int32_t cell : givens)
+            if (cell != swap.a && cell != swap.b)
+                traded.push_back(cell);
+        traded.insert(std::upper_bound(traded.begin(), traded.end(), swap.cell), swap.cell);
+        if (!thin(finder, traded))
+            break;
+        givens.swap(traded);
+        // Every pair was tried against the old set: start again.
+        a = 0;
+    }
+    board.bound = bound;
+    finder.spent = false;
+}
+
 // Every filled cell line logic leaves unknown from the current state joins
 // the givens.
 void add_every_unknown(Finder& finder, std::vector<std::int32_t>& givens)
@@ -452,6 +584,7 @@ void find_on(Finder& finder, const Nonogram& nonogram, const std::vector<ClueLis
     finder.changed_columns.assign(std::size_t(board.width) + 1, 0);
 
     std::vector<std::int32_t>& cells = givens.cells;
+    const std::int64_t start = board.steps;
     const std::int64_t greedy_share = step_bound / 2;
     if (!choose_greedily(finder, greedy_share)) {
         cells = finder.chosen;
@@ -461,6 +594,11 @@ void find_on(Finder& finder, const Nonogram& nonogram, const std::vector<ClueLis
         cells = finder.chosen;
         std::sort(cells.begin(), cells.end());
         givens.irreducible = thin(finder, cells);
+        if (givens.irreducible) {
+            const std::int64_t used = board.steps - start;
+            const std::int64_t left = board.bound - board.steps;
+            trade_pairs(finder, cells, std::min(left, std::max(used, swap_least_share)));
+        }
     }
     std::sort(cells.begin(), cells.end());
 }
