@@ -12,18 +12,21 @@
 // make that affordable without changing a single choice:
 //  - a candidate's trial only reads the lines it set cells in, so its score
 //    still holds after a given changed none of those lines (each candidate
-//    keeps the range of rows and columns its trial touched);
+//    keeps those lines, or the ranges of rows and columns holding them);
 //  - a filled cell that a trial fixes cannot score more than the cell tried,
 //    so in one round it is passed over when it comes later in reading order.
-// The givens chosen are then thinned in reading order (each one dropped
-// whose removal still lets line logic fix every cell), and the result
-// improved while steps remain: thinning in other orders, and trading two
-// givens for one.
+// Where even that costs too much, the choices go on lazily, from a heap of
+// the scores found so far. The givens chosen are then thinned in reading
+// order (each one dropped whose removal still lets line logic fix every
+// cell), by halving the list on the trail rather than one propagation a
+// given, and the result improved while steps remain by trading two givens
+// for one cell, each trade thinned again.
 //
 // All work is counted in the check's steps, never the clock. When the bound
-// is spent, every filled cell still unknown joins the givens: the set stays
-// valid (with every filled cell known, each line has only one arrangement
-// left), but may no longer be irreducible.
+// is spent while choosing, every filled cell still unknown joins the
+// givens: the set stays valid (with every filled cell known, each line has
+// only one arrangement left), but may no longer be irreducible; while
+// thinning, the givens not yet judged all stay.
 #include "solve/givens.h"
 
 #include <algorithm>
@@ -72,12 +75,9 @@ bool before(const Scored& a, const Scored& b)
 constexpr int listed_lines = 6;
 
 struct Reach {
-    std::int16_t count = 0;                      // lines listed, or -1 for the ranges
-    std::int16_t lines[listed_lines] = {};       // rows, then columns numbered after the rows
-    std::int16_t top = 0;                        // the ranges: rows top..bottom, columns left..right
-    std::int16_t bottom = -1;
-    std::int16_t left = 0;
-    std::int16_t right = -1;
+    std::int16_t count = 0;                  // lines listed, or -1 for the ranges
+    std::int16_t lines[listed_lines] = {};   // rows, then columns numbered after the rows; or
+                                             // the ranges: rows [0]..[1], columns [2]..[3]
 };
 
 struct Finder {
@@ -94,7 +94,7 @@ struct Finder {
     std::vector<std::int32_t> chosen;    // the givens so far
     std::vector<std::int32_t> trying;    // a set of givens being tried
     std::vector<std::int32_t> kept;      // the givens kept while thinning
-    std::vector<std::uint8_t> spare;     // per given: line logic solves the puzzle without it alone
+    std::vector<std::uint8_t> keep;      // per given: kept while thinning
     std::vector<Scored> heap;            // the lazy greedy's scores
 };
 
@@ -161,8 +161,8 @@ void refresh_after(Finder& finder, std::size_t mark)
         const Reach& reach = finder.reach[cell];
         bool touched = false;
         if (reach.count < 0) {
-            touched = rows[std::size_t(reach.bottom) + 1] != rows[std::size_t(reach.top)] ||
-                      columns[std::size_t(reach.right) + 1] != columns[std::size_t(reach.left)];
+            touched = rows[std::size_t(reach.lines[1]) + 1] != rows[std::size_t(reach.lines[0])] ||
+                      columns[std::size_t(reach.lines[3]) + 1] != columns[std::size_t(reach.lines[2])];
         } else {
             for (int i = 0; i < reach.count && !touched; ++i) {
                 const auto line = std::size_t(reach.lines[i]);
@@ -187,7 +187,10 @@ bool evaluate(Finder& finder, std::size_t cell, std::int32_t round)
     if (fixed < 0)
         return false;
     Reach reach;
-    reach.top = reach.left = std::numeric_limits<std::int16_t>::max();
+    std::int16_t top = std::numeric_limits<std::int16_t>::max();
+    std::int16_t bottom = -1;
+    std::int16_t left = top;
+    std::int16_t right = -1;
     auto list = [&reach](std::int16_t line) {
         if (reach.count < 0)
             return;
@@ -203,10 +206,10 @@ bool evaluate(Finder& finder, std::size_t cell, std::int32_t round)
         const std::size_t set = std::size_t(board.trail[i]);
         const auto row = static_cast<std::int16_t>(row_of(finder, set));
         const auto column = static_cast<std::int16_t>(column_of(finder, set));
-        reach.top = std::min(reach.top, row);
-        reach.bottom = std::max(reach.bottom, row);
-        reach.left = std::min(reach.left, column);
-        reach.right = std::max(reach.right, column);
+        top = std::min(top, row);
+        bottom = std::max(bottom, row);
+        left = std::min(left, column);
+        right = std::max(right, column);
         list(row);
         list(static_cast<std::int16_t>(board.height + column));
         if (round >= 0 && set > cell && board.guide[set] == filled)
@@ -215,6 +218,12 @@ bool evaluate(Finder& finder, std::size_t cell, std::int32_t round)
     board.steps += static_cast<std::int64_t>(board.trail.size() - mark);
     undo(board, mark);
     finder.score[cell] = static_cast<std::int32_t>(fixed);
+    if (reach.count < 0) {
+        reach.lines[0] = top;
+        reach.lines[1] = bottom;
+        reach.lines[2] = left;
+        reach.lines[3] = right;
+    }
     finder.reach[cell] = reach;
     finder.fresh[cell] = 1;
     return true;
@@ -299,7 +308,7 @@ bool accept(Finder& finder, std::size_t cell)
 // Greedy choices from line logic's fixed point until every cell is fixed,
 // into finder.chosen, within share steps. The choices are exact (every stale
 // score worked out again) while line logic leaves at most exact_greedy_cells
-// open and a quarter of the share lasts; from there on they are lazy, the
+// open and half the share lasts; from there on they are lazy, the
 // scores found so far seeding the heap. When the share is spent too, the
 // unknown filled cells are taken in reading order, each one still unknown
 // when its turn comes. Returns false when the bound ran out; the board is
@@ -365,10 +374,9 @@ bool thin_range(Finder& finder, const std::vector<std::int32_t>& givens, std::si
         std::fill(keep.begin() + std::ptrdiff_t(first), keep.begin() + std::ptrdiff_t(last), 0);
         return true;
     }
-    if (last - first == 1) {
-        keep[first] = 1;
+    // A given alone in its range stays (keep holds 1 already).
+    if (last - first == 1)
         return true;
-    }
     const std::size_t middle = first + (last - first) / 2;
     for (int half = 0; half < 2; ++half) {
         const std::size_t mark = board.trail.size();
@@ -396,23 +404,24 @@ bool thin_range(Finder& finder, const std::vector<std::int32_t>& givens, std::si
 
 // Drops, in the order given, each given whose removal still lets line logic
 // fix every cell (see thin_range). givens must solve the puzzle. Returns
-// false when the bound ran out (givens then unchanged).
+// false when the bound ran out: the givens decided by then are dropped or
+// kept and the others all kept, which still solves it (each decision keeps
+// the givens kept before and all after enough).
 bool thin(Finder& finder, std::vector<std::int32_t>& givens)
 {
     if (givens.empty())
         return true;
     undo(finder.board, finder.root);
-    std::vector<std::uint8_t>& keep = finder.spare;
-    keep.assign(givens.size(), 0);
-    if (!thin_range(finder, givens, 0, givens.size(), keep))
-        return false;
+    std::vector<std::uint8_t>& keep = finder.keep;
+    keep.assign(givens.size(), 1);
+    const bool done = thin_range(finder, givens, 0, givens.size(), keep);
     std::vector<std::int32_t>& kept = finder.kept;
     kept.clear();
     for (std::size_t i = 0; i < givens.size(); ++i)
         if (keep[i])
             kept.push_back(givens[i]);
     givens.swap(kept);
-    return true;
+    return done;
 }
 
 // The search for a swap of two givens, a and b, for one cell: the givens
@@ -553,7 +562,7 @@ std::size_t finder_bytes(const Finder& finder)
 {
     return board_bytes(finder.board) + bytes_of(finder.score) + bytes_of(finder.reach) + bytes_of(finder.fresh) +
            bytes_of(finder.passed) + bytes_of(finder.changed_rows) + bytes_of(finder.changed_columns) +
-           bytes_of(finder.chosen) + bytes_of(finder.trying) + bytes_of(finder.kept) + bytes_of(finder.spare) +
+           bytes_of(finder.chosen) + bytes_of(finder.trying) + bytes_of(finder.kept) + bytes_of(finder.keep) +
            bytes_of(finder.heap);
 }
 
