@@ -8,7 +8,7 @@
 // made of the shapes published puzzles have: outlines, filled shapes,
 // strokes, stripes, small details. givens_random/N: random N x N pictures,
 // each cell filled with a probability from 30 to 70 %. givens_999/NAME:
-// large pictures, against the work bound.
+// large pictures (up to 999 x 999), against the work bound.
 //
 // Each set first checks every result it times: the givens are filled cells
 // of the picture, line logic with them fixes every cell, and (unless the
@@ -320,6 +320,22 @@ std::vector<bench::Picture> random_set(std::int32_t side, int count)
     return pictures;
 }
 
+// Large pictures that line logic leaves wide open or solves alone.
+std::vector<bench::Picture> large_set()
+{
+    std::vector<bench::Picture> pictures;
+    pictures.push_back(bench::random_picture("random_50", 999, 999, 99950, 50));
+    pictures.push_back(bench::random_picture("random_70", 999, 999, 99970, 70));
+    pictures.push_back(bench::random_picture("random_84", 999, 999, 99984, 84));
+    pictures.push_back(bench::shaped_picture("checker_2x2", 999, 999,
+                                             [](std::int32_t x, std::int32_t y) { return (x / 2 + y / 2) % 2 == 0; }));
+    pictures.push_back(bench::shaped_picture("diagonal_4", 999, 999,
+                                             [](std::int32_t x, std::int32_t y) { return (x + y) % 4 < 2; }));
+    pictures.push_back(drawing("drawing_999x999", 999, 999, 1999));
+    pictures.push_back(drawing("drawing_400x300", 400, 300, 1400));
+    return pictures;
+}
+
 const bool registered = [] {
     benchmark::RegisterBenchmark("givens_published",
                                  [](benchmark::State& state) {
@@ -341,6 +357,9 @@ const bool registered = [] {
                                      [side](benchmark::State& state) { run_set(state, random_set(side, 20), 0); })
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
+    benchmark::RegisterBenchmark("givens_999", [](benchmark::State& state) { run_set(state, large_set(), 0); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
     return true;
 }();
 

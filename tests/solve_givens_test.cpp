@@ -338,3 +338,42 @@ TEST(SolveGivens, TheBoundSpentGivesEveryOpenFilledCell)
     EXPECT_TRUE(none.cells.empty());
     EXPECT_TRUE(none.irreducible);
 }
+
+// Pictures where the greedy choice needs one given more than the best: the
+// program finds the smaller set by trading two givens for one cell, and
+// no smaller set exists (no single filled cell, nor none, is enough).
+TEST(SolveGivens, TradesBeatTheGreedyChoice)
+{
+    struct Case {
+        fixture::Picture picture;
+        std::size_t program;
+        std::size_t reference;
+    };
+    const Case cases[] = {
+        {{"..X..X", ".X..X.", "...X.."}, 2, 3},
+        {{"XX.", "...", "..X", ".X.", "..X", "X.."}, 2, 3},
+        {{"X...X", "X..X.", ".X.X.", "..X..", "..X.X"}, 2, 3},
+        {{"X...XX", ".X.X..", "..X.X.", "X...X.", ".X...."}, 3, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(describe(c.picture));
+        const Puzzle puzzle = puzzle_of(c.picture);
+        EXPECT_EQ(reference_givens(puzzle).size(), c.reference);
+        EXPECT_EQ(expect_true_givens(c.picture, true), c.program);
+        // One given less than the program's never suffices.
+        std::vector<std::int32_t> filled;
+        for (std::size_t cell = 0; cell < puzzle.picture.size(); ++cell)
+            if (puzzle.picture[cell])
+                filled.push_back(static_cast<std::int32_t>(cell));
+        const std::size_t fewer = c.program - 1;
+        std::vector<bool> pick(filled.size(), false);
+        std::fill(pick.begin(), pick.begin() + std::ptrdiff_t(fewer), true);
+        do {
+            std::vector<std::int32_t> subset;
+            for (std::size_t i = 0; i < filled.size(); ++i)
+                if (pick[i])
+                    subset.push_back(filled[i]);
+            EXPECT_FALSE(puzzle.solved_by(subset)) << subset.size() << " givens suffice";
+        } while (std::prev_permutation(pick.begin(), pick.end()));
+    }
+}

@@ -12,23 +12,27 @@
 // make that affordable without changing a single choice:
 //  - a candidate's trial only reads the lines it set cells in, so its score
 //    still holds after a given changed none of those lines (each candidate
-//    keeps the range of rows and columns its trial touched);
+//    keeps those lines, or the ranges of rows and columns holding them);
 //  - a filled cell that a trial fixes cannot score more than the cell tried,
 //    so in one round it is passed over when it comes later in reading order.
-// The givens chosen are then thinned in reading order (each one dropped
-// whose removal still lets line logic fix every cell), and the result
-// improved while steps remain: thinning in other orders, and trading two
-// givens for one.
+// Where even that costs too much, the choices go on lazily, from a heap of
+// the scores found so far. The givens chosen are then thinned in reading
+// order (each one dropped whose removal still lets line logic fix every
+// cell), by halving the list on the trail rather than one propagation a
+// given, and the result improved while steps remain by trading two givens
+// for one cell, each trade thinned again.
 //
 // All work is counted in the check's steps, never the clock. When the bound
-// is spent, every filled cell still unknown joins the givens: the set stays
-// valid (with every filled cell known, each line has only one arrangement
-// left), but may no longer be irreducible.
+// is spent while choosing, every filled cell still unknown joins the
+// givens: the set stays valid (with every filled cell known, each line has
+// only one arrangement left), but may no longer be irreducible; while
+// thinning, the givens not yet judged all stay.
 #include "solve/givens.h"
 
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <cstdlib>
 #include <limits>
 
 #include "puzzle/clues.h"
@@ -43,6 +47,16 @@ namespace {
 // out again). Beyond, or when that costs too much, they are lazy.
 constexpr std::int64_t exact_greedy_cells = 10'000;
 
+// Stale scores a lazy choice works out again at most.
+constexpr int lazy_rescores = 16;
+
+// Cells tried as the replacement of a pair of givens, the nearest first.
+constexpr std::size_t swap_trials = 48;
+
+// Steps the swaps may take at least; at most as many again as the choice
+// and the thinning took, so that they never dominate the time.
+constexpr std::int64_t swap_least_share = 4'000'000;
+
 // A candidate's score as the heap of the lazy greedy holds it.
 struct Scored {
     std::int32_t score;
@@ -56,12 +70,14 @@ bool before(const Scored& a, const Scored& b)
     return a.score != b.score ? a.score < b.score : a.cell > b.cell;
 }
 
-// Rows and columns a trial set cells in, as two ranges.
-struct Span {
-    std::int16_t top = 0;
-    std::int16_t bottom = -1;
-    std::int16_t left = 0;
-    std::int16_t right = -1;
+// Rows and columns a trial solved (those of the cells it set): listed when
+// they are few, otherwise as two ranges that hold them.
+constexpr int listed_lines = 6;
+
+struct Reach {
+    std::int16_t count = 0;                  // lines listed, or -1 for the ranges
+    std::int16_t lines[listed_lines] = {};   // rows, then columns numbered after the rows; or
+                                             // the ranges: rows [0]..[1], columns [2]..[3]
 };
 
 struct Finder {
@@ -70,15 +86,15 @@ struct Finder {
     std::size_t root = 0;                // trail length at line logic's fixed point from the clues alone
     bool spent = false;                  // the bound ran out
     std::vector<std::int32_t> score;     // per cell: cells its trial fixed, while fresh
-    std::vector<Span> span;              // per cell: where that trial set cells
-    std::vector<std::uint8_t> fresh;     // per cell: score and span hold for the current state
+    std::vector<Reach> reach;            // per cell: the lines that trial solved
+    std::vector<std::uint8_t> fresh;     // per cell: score and reach hold for the current state
     std::vector<std::int32_t> passed;    // per cell: the round in which a better trial covered it
     std::vector<std::int32_t> changed_rows;     // prefix counts of the rows the last given changed
     std::vector<std::int32_t> changed_columns;  // the same for columns
     std::vector<std::int32_t> chosen;    // the givens so far
     std::vector<std::int32_t> trying;    // a set of givens being tried
     std::vector<std::int32_t> kept;      // the givens kept while thinning
-    std::vector<std::uint8_t> spare;     // per given: line logic solves the puzzle without it alone
+    std::vector<std::uint8_t> keep;      // per given: kept while thinning
     std::vector<Scored> heap;            // the lazy greedy's scores
 };
 
@@ -118,26 +134,6 @@ std::int64_t add_given(Finder& finder, std::size_t cell)
     return static_cast<std::int64_t>(board.trail.size() - mark);
 }
 
-// Line logic from the clues with the cells of givens known filled: 1 when it
-// fixes every cell, 0 when it does not, -1 when the bound ran out. The board
-// is left at that fixed point (or part of the way there).
-int solves(Finder& finder, const std::vector<std::int32_t>& givens)
-{
-    Board& board = finder.board;
-    undo(board, finder.root);
-    board.steps += static_cast<std::int64_t>(givens.size());
-    for (std::int32_t cell : givens)
-        if (board.cells[std::size_t(cell)] == unknown)
-            set_cell(board, std::size_t(cell), filled);
-    const Flow flow = propagate(board);
-    assert(flow != Flow::contradiction);
-    if (flow == Flow::out_of_steps) {
-        finder.spent = true;
-        return -1;
-    }
-    return board.unknown_count == 0 ? 1 : 0;
-}
-
 // Marks as stale every fresh score whose trial touched a row or column that
 // the cells set since mark changed.
 void refresh_after(Finder& finder, std::size_t mark)
@@ -158,17 +154,28 @@ void refresh_after(Finder& finder, std::size_t mark)
         columns[i] += columns[i - 1];
     board.steps += static_cast<std::int64_t>(finder.cell_total + rows.size() + columns.size() +
                                              (board.trail.size() - mark));
+    const auto height = std::size_t(board.height);
     for (std::size_t cell = 0; cell < finder.cell_total; ++cell) {
         if (!finder.fresh[cell])
             continue;
-        const Span& span = finder.span[cell];
-        if (rows[std::size_t(span.bottom) + 1] != rows[std::size_t(span.top)] ||
-            columns[std::size_t(span.right) + 1] != columns[std::size_t(span.left)])
+        const Reach& reach = finder.reach[cell];
+        bool touched = false;
+        if (reach.count < 0) {
+            touched = rows[std::size_t(reach.lines[1]) + 1] != rows[std::size_t(reach.lines[0])] ||
+                      columns[std::size_t(reach.lines[3]) + 1] != columns[std::size_t(reach.lines[2])];
+        } else {
+            for (int i = 0; i < reach.count && !touched; ++i) {
+                const auto line = std::size_t(reach.lines[i]);
+                touched = line < height ? rows[line + 1] != rows[line]
+                                        : columns[line - height + 1] != columns[line - height];
+            }
+        }
+        if (touched)
             finder.fresh[cell] = 0;
     }
 }
 
-// Works out a candidate's score and span by a trial from the current state.
+// Works out a candidate's score and reach by a trial from the current state.
 // In round (when not -1), later filled cells the trial fixed are passed
 // over: they score at most as much, and lose the tie. Returns false when the
 // bound ran out.
@@ -179,23 +186,45 @@ bool evaluate(Finder& finder, std::size_t cell, std::int32_t round)
     const std::int64_t fixed = add_given(finder, cell);
     if (fixed < 0)
         return false;
-    Span span;
-    span.top = span.left = std::numeric_limits<std::int16_t>::max();
+    Reach reach;
+    std::int16_t top = std::numeric_limits<std::int16_t>::max();
+    std::int16_t bottom = -1;
+    std::int16_t left = top;
+    std::int16_t right = -1;
+    auto list = [&reach](std::int16_t line) {
+        if (reach.count < 0)
+            return;
+        for (int i = 0; i < reach.count; ++i)
+            if (reach.lines[i] == line)
+                return;
+        if (reach.count == listed_lines)
+            reach.count = -1;
+        else
+            reach.lines[reach.count++] = line;
+    };
     for (std::size_t i = mark; i < board.trail.size(); ++i) {
         const std::size_t set = std::size_t(board.trail[i]);
         const auto row = static_cast<std::int16_t>(row_of(finder, set));
         const auto column = static_cast<std::int16_t>(column_of(finder, set));
-        span.top = std::min(span.top, row);
-        span.bottom = std::max(span.bottom, row);
-        span.left = std::min(span.left, column);
-        span.right = std::max(span.right, column);
+        top = std::min(top, row);
+        bottom = std::max(bottom, row);
+        left = std::min(left, column);
+        right = std::max(right, column);
+        list(row);
+        list(static_cast<std::int16_t>(board.height + column));
         if (round >= 0 && set > cell && board.guide[set] == filled)
             finder.passed[set] = round;
     }
     board.steps += static_cast<std::int64_t>(board.trail.size() - mark);
     undo(board, mark);
     finder.score[cell] = static_cast<std::int32_t>(fixed);
-    finder.span[cell] = span;
+    if (reach.count < 0) {
+        reach.lines[0] = top;
+        reach.lines[1] = bottom;
+        reach.lines[2] = left;
+        reach.lines[3] = right;
+    }
+    finder.reach[cell] = reach;
     finder.fresh[cell] = 1;
     return true;
 }
@@ -228,27 +257,37 @@ std::int64_t best_candidate(Finder& finder, std::int32_t round)
 
 // One choice of the lazy greedy: scores are kept in a heap, and a stale
 // score at its top is worked out again and put back, until the top is
-// fresh. A score seldom grows as givens are added, so this is nearly the
+// fresh or lazy_rescores have been worked out, when the best of those is
+// taken. A score seldom grows as givens are added, so this is nearly the
 // greedy choice at a small part of the cost. Returns the cell, or -1 when
 // the bound ran out.
 std::int64_t lazy_candidate(Finder& finder)
 {
     Board& board = finder.board;
     std::vector<Scored>& heap = finder.heap;
-    for (;;) {
+    Scored best{-1, -1};
+    for (int rescored = 0;; ++rescored) {
+        if (rescored == lazy_rescores)
+            return best.cell;
         assert(!heap.empty());
         std::pop_heap(heap.begin(), heap.end(), before);
         const Scored top = heap.back();
         heap.pop_back();
         const std::size_t cell = std::size_t(top.cell);
         board.steps += 1 + std::int64_t(std::bit_width(heap.size()));
-        if (!is_candidate(board, cell))
+        if (!is_candidate(board, cell)) {
+            --rescored;
             continue;
+        }
+        // The top is the best of all, the scores just worked out included.
         if (finder.fresh[cell])
             return top.cell;
         if (!evaluate(finder, cell, -1))
             return -1;
-        heap.push_back(Scored{finder.score[cell], top.cell});
+        const Scored scored{finder.score[cell], top.cell};
+        if (best.cell < 0 || before(best, scored))
+            best = scored;
+        heap.push_back(scored);
         std::push_heap(heap.begin(), heap.end(), before);
     }
 }
@@ -266,75 +305,78 @@ bool accept(Finder& finder, std::size_t cell)
     return true;
 }
 
-// Greedy choices from line logic's fixed point, exact or lazy, into
-// finder.chosen, within share steps. Returns true when every cell is fixed;
-// otherwise the board is at a state that line logic reaches from the givens
-// chosen so far.
-bool greedy_pass(Finder& finder, bool exact, std::int64_t share)
+// Greedy choices from line logic's fixed point until every cell is fixed,
+// into finder.chosen, within share steps. The choices are exact (every stale
+// score worked out again) while line logic leaves at most exact_greedy_cells
+// open and half the share lasts; from there on they are lazy, the
+// scores found so far seeding the heap. When the share is spent too, the
+// unknown filled cells are taken in reading order, each one still unknown
+// when its turn comes. Returns false when the bound ran out; the board is
+// then at a state that line logic reaches from the givens chosen so far.
+bool choose_greedily(Finder& finder, std::int64_t share)
 {
     Board& board = finder.board;
     undo(board, finder.root);
     finder.chosen.clear();
     std::fill(finder.fresh.begin(), finder.fresh.end(), 0);
     std::fill(finder.passed.begin(), finder.passed.end(), -1);
+    // A candidate never tried goes on top of the lazy heap, to be tried
+    // when its turn comes.
+    std::fill(finder.score.begin(), finder.score.end(), std::numeric_limits<std::int32_t>::max());
     const std::int64_t bound = board.bound;
     board.bound = std::min(bound, board.steps + share);
-    if (!exact) {
-        finder.heap.clear();
-        for (std::size_t cell = 0; cell < finder.cell_total && !finder.spent; ++cell)
-            if (is_candidate(board, cell) && evaluate(finder, cell, -1))
-                finder.heap.push_back(Scored{finder.score[cell], static_cast<std::int32_t>(cell)});
-        std::make_heap(finder.heap.begin(), finder.heap.end(), before);
-    }
+    const std::int64_t exact_end =
+        board.unknown_count <= exact_greedy_cells ? board.steps + share / 2 : board.steps;
+    bool exact = true;
     for (std::int32_t round = 0; board.unknown_count != 0 && !finder.spent; ++round) {
+        if (exact && board.steps >= exact_end) {
+            exact = false;
+            finder.heap.clear();
+            for (std::size_t cell = 0; cell < finder.cell_total; ++cell)
+                if (is_candidate(board, cell))
+                    finder.heap.push_back(Scored{finder.score[cell], static_cast<std::int32_t>(cell)});
+            board.steps += static_cast<std::int64_t>(finder.cell_total);
+            std::make_heap(finder.heap.begin(), finder.heap.end(), before);
+        }
         const std::int64_t cell = exact ? best_candidate(finder, round) : lazy_candidate(finder);
         if (cell >= 0)
             accept(finder, std::size_t(cell));
     }
     board.bound = bound;
-    finder.spent = false;
-    return board.unknown_count == 0;
-}
-
-// Greedy choices until every cell is fixed, into finder.chosen: every
-// choice exact when line logic leaves few cells open and a quarter of the
-// bound suffices, lazy otherwise, within another quarter. When that is spent
-// too, the unknown filled cells are taken in reading order, each one still
-// unknown when its turn comes. Returns false when the bound ran out; the
-// board is then at a state that line logic reaches from the givens chosen
-// so far.
-bool choose_greedily(Finder& finder, std::int64_t share)
-{
-    Board& board = finder.board;
-    if (board.unknown_count <= exact_greedy_cells && greedy_pass(finder, true, share / 2))
-        return true;
-    if (greedy_pass(finder, false, share / 2))
-        return true;
-    board.steps += static_cast<std::int64_t>(finder.cell_total);
-    for (std::size_t cell = 0; cell < finder.cell_total; ++cell) {
-        if (!is_candidate(board, cell))
-            continue;
-        if (add_given(finder, cell) < 0)
-            return false;
-        finder.chosen.push_back(static_cast<std::int32_t>(cell));
+    if (finder.spent) {
+        finder.spent = false;
+        board.steps += static_cast<std::int64_t>(finder.cell_total);
+        for (std::size_t cell = 0; cell < finder.cell_total; ++cell) {
+            if (!is_candidate(board, cell))
+                continue;
+            if (add_given(finder, cell) < 0)
+                return false;
+            finder.chosen.push_back(static_cast<std::int32_t>(cell));
+        }
     }
     return true;
 }
 
-// Which givens could each be spared alone, all at once: a divide and
-// conquer over the list, where each half is tried with the other half's
-// givens known (so every given is propagated about log2(count) times, each
-// time from a state close to the full one). Marks spare[i] for each
-// givens[i] without which line logic still fixes every cell. Returns false
-// when the bound ran out.
-bool find_spare(Finder& finder, const std::vector<std::int32_t>& givens, std::size_t first, std::size_t last,
-                std::vector<std::uint8_t>& spare)
+// Decides, in order, which of givens[first, last) to keep, into keep: each
+// one is dropped when line logic fixes every cell without it, from the
+// givens kept before it and all those after it. On entry the board holds
+// the givens kept before first and every given from last on, propagated.
+// The range is halved: the left half is decided with the right half's
+// givens set, then the right half with the left half's keeps set, so each
+// given is set about log2(count) times, each time on a state close to a
+// full one, and a leaf costs nothing. Returns false when the bound ran out.
+bool thin_range(Finder& finder, const std::vector<std::int32_t>& givens, std::size_t first, std::size_t last,
+                std::vector<std::uint8_t>& keep)
 {
     Board& board = finder.board;
-    if (last - first == 1) {
-        spare[first] = board.unknown_count == 0;
+    if (board.unknown_count == 0) {
+        // Every given of the range can go, one after another.
+        std::fill(keep.begin() + std::ptrdiff_t(first), keep.begin() + std::ptrdiff_t(last), 0);
         return true;
     }
+    // A given alone in its range stays (keep holds 1 already).
+    if (last - first == 1)
+        return true;
     const std::size_t middle = first + (last - first) / 2;
     for (int half = 0; half < 2; ++half) {
         const std::size_t mark = board.trail.size();
@@ -342,7 +384,7 @@ bool find_spare(Finder& finder, const std::vector<std::int32_t>& givens, std::si
         const std::size_t to = half == 0 ? last : middle;
         board.steps += static_cast<std::int64_t>(to - from);
         for (std::size_t i = from; i < to; ++i)
-            if (board.cells[std::size_t(givens[i])] == unknown)
+            if ((half == 0 || keep[i]) && board.cells[std::size_t(givens[i])] == unknown)
                 set_cell(board, std::size_t(givens[i]), filled);
         const Flow flow = propagate(board);
         assert(flow != Flow::contradiction);
@@ -351,8 +393,8 @@ bool find_spare(Finder& finder, const std::vector<std::int32_t>& givens, std::si
             finder.spent = true;
             return false;
         }
-        const bool done = half == 0 ? find_spare(finder, givens, first, middle, spare)
-                                    : find_spare(finder, givens, middle, last, spare);
+        const bool done = half == 0 ? thin_range(finder, givens, first, middle, keep)
+                                    : thin_range(finder, givens, middle, last, keep);
         undo(board, mark);
         if (!done)
             return false;
@@ -361,38 +403,149 @@ bool find_spare(Finder& finder, const std::vector<std::int32_t>& givens, std::si
 }
 
 // Drops, in the order given, each given whose removal still lets line logic
-// fix every cell. givens must solve the puzzle. Every given is first judged
-// alone, all at once (see find_spare); only one that can be spared alone can
-// be dropped (without it and others, line logic knows still less), so only
-// those are tried, each against the givens left.
-// Returns false when the bound ran out (givens still solve it).
+// fix every cell (see thin_range). givens must solve the puzzle. Returns
+// false when the bound ran out: the givens decided by then are dropped or
+// kept and the others all kept, which still solves it (each decision keeps
+// the givens kept before and all after enough).
 bool thin(Finder& finder, std::vector<std::int32_t>& givens)
 {
     if (givens.empty())
         return true;
     undo(finder.board, finder.root);
-    std::vector<std::uint8_t>& spare = finder.spare;
-    spare.assign(givens.size(), 0);
-    if (!find_spare(finder, givens, 0, givens.size(), spare))
-        return false;
+    std::vector<std::uint8_t>& keep = finder.keep;
+    keep.assign(givens.size(), 1);
+    const bool done = thin_range(finder, givens, 0, givens.size(), keep);
     std::vector<std::int32_t>& kept = finder.kept;
     kept.clear();
-    for (std::size_t i = 0; i < givens.size(); ++i) {
-        if (!spare[i]) {
+    for (std::size_t i = 0; i < givens.size(); ++i)
+        if (keep[i])
             kept.push_back(givens[i]);
+    givens.swap(kept);
+    return done;
+}
+
+// The search for a swap of two givens, a and b, for one cell: the givens
+// but a, and the trials of each pair's replacements.
+struct Swap {
+    std::int32_t a = -1;        // the given left out of others
+    std::int32_t b = -1;        // with the replacement found: the other given
+    std::int32_t cell = -1;     // the replacement, or -1
+};
+
+// Tries, on the board at line logic's fixed point from every given but a
+// and b, the unknown filled cells nearest to them as a replacement of both,
+// at most swap_trials of them. Returns false when the bound ran out.
+bool try_replacements(Finder& finder, std::int32_t a, std::int32_t b, Swap& swap)
+{
+    Board& board = finder.board;
+    const auto width = std::int32_t(board.width);
+    std::vector<Scored>& near = finder.heap;
+    near.clear();
+    board.steps += static_cast<std::int64_t>(finder.cell_total);
+    for (std::size_t cell = 0; cell < finder.cell_total; ++cell) {
+        if (!is_candidate(board, cell) || std::int32_t(cell) == a || std::int32_t(cell) == b)
+            continue;
+        const auto x = std::int32_t(cell) % width;
+        const auto y = std::int32_t(cell) / width;
+        const std::int32_t to_a = std::abs(x - a % width) + std::abs(y - a / width);
+        const std::int32_t to_b = std::abs(x - b % width) + std::abs(y - b / width);
+        // Nearest first, then in reading order.
+        near.push_back(Scored{-std::min(to_a, to_b), static_cast<std::int32_t>(cell)});
+    }
+    const std::size_t trials = std::min(near.size(), swap_trials);
+    std::partial_sort(near.begin(), near.begin() + std::ptrdiff_t(trials), near.end(),
+                      [](const Scored& p, const Scored& q) { return before(q, p); });
+    for (std::size_t i = 0; i < trials; ++i) {
+        const std::size_t mark = board.trail.size();
+        if (add_given(finder, std::size_t(near[i].cell)) < 0)
+            return false;
+        const bool solved = board.unknown_count == 0;
+        undo(board, mark);
+        if (solved) {
+            swap.b = b;
+            swap.cell = near[i].cell;
+            return true;
+        }
+    }
+    return true;
+}
+
+// Leaves each of others[first, last) out in turn, with the others known, by
+// halving the range as thin_range does, and tries replacements of it and
+// swap.a at each. On entry the board holds every given of others outside the
+// range, propagated. Returns false when the bound ran out; stops at the
+// first replacement found.
+bool leave_each_out(Finder& finder, const std::vector<std::int32_t>& others, std::size_t first, std::size_t last,
+                    Swap& swap)
+{
+    Board& board = finder.board;
+    // Each pair once: b comes after a.
+    if (others[last - 1] < swap.a)
+        return true;
+    if (last - first == 1)
+        return others[first] < swap.a || try_replacements(finder, swap.a, others[first], swap);
+    const std::size_t middle = first + (last - first) / 2;
+    for (int half = 0; half < 2 && swap.cell < 0; ++half) {
+        const std::size_t mark = board.trail.size();
+        const std::size_t from = half == 0 ? middle : first;
+        const std::size_t to = half == 0 ? last : middle;
+        board.steps += static_cast<std::int64_t>(to - from);
+        for (std::size_t i = from; i < to; ++i)
+            if (board.cells[std::size_t(others[i])] == unknown)
+                set_cell(board, std::size_t(others[i]), filled);
+        const Flow flow = propagate(board);
+        assert(flow != Flow::contradiction);
+        const bool done = flow == Flow::ok && (half == 0 ? leave_each_out(finder, others, first, middle, swap)
+                                                          : leave_each_out(finder, others, middle, last, swap));
+        undo(board, mark);
+        if (!done) {
+            finder.spent = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Trades two givens for one cell while share steps last: for each pair of
+// givens (in reading order), every other given known, the nearest unknown
+// filled cells are tried as the replacement of both; when one lets line
+// logic fix every cell, the swap is made and the new set thinned again.
+// givens must be irreducible, and stay so (a swap is kept only when its
+// thinning finished).
+void trade_pairs(Finder& finder, std::vector<std::int32_t>& givens, std::int64_t share)
+{
+    Board& board = finder.board;
+    const std::int64_t bound = board.bound;
+    board.bound = std::min(bound, board.steps + share);
+    std::vector<std::int32_t>& others = finder.trying;
+    for (std::size_t a = 0; a + 1 < givens.size() && !finder.spent;) {
+        others.clear();
+        for (std::size_t i = 0; i < givens.size(); ++i)
+            if (i != a)
+                others.push_back(givens[i]);
+        Swap swap;
+        swap.a = givens[a];
+        undo(board, finder.root);
+        if (!leave_each_out(finder, others, 0, others.size(), swap))
+            break;
+        if (swap.cell < 0) {
+            ++a;
             continue;
         }
-        // Without this one: the givens kept so far and all that follow.
-        finder.trying = kept;
-        finder.trying.insert(finder.trying.end(), givens.begin() + std::ptrdiff_t(i) + 1, givens.end());
-        const int solved = solves(finder, finder.trying);
-        if (solved < 0)
-            return false;
-        if (solved == 0)
-            kept.push_back(givens[i]);
+        std::vector<std::int32_t> traded;
+        traded.reserve(givens.size());
+        for (std::int32_t cell : givens)
+            if (cell != swap.a && cell != swap.b)
+                traded.push_back(cell);
+        traded.insert(std::upper_bound(traded.begin(), traded.end(), swap.cell), swap.cell);
+        if (!thin(finder, traded))
+            break;
+        givens.swap(traded);
+        // Every pair was tried against the old set: start again.
+        a = 0;
     }
-    givens.swap(kept);
-    return true;
+    board.bound = bound;
+    finder.spent = false;
 }
 
 // Every filled cell line logic leaves unknown from the current state joins
@@ -407,9 +560,9 @@ void add_every_unknown(Finder& finder, std::vector<std::int32_t>& givens)
 
 std::size_t finder_bytes(const Finder& finder)
 {
-    return board_bytes(finder.board) + bytes_of(finder.score) + bytes_of(finder.span) + bytes_of(finder.fresh) +
+    return board_bytes(finder.board) + bytes_of(finder.score) + bytes_of(finder.reach) + bytes_of(finder.fresh) +
            bytes_of(finder.passed) + bytes_of(finder.changed_rows) + bytes_of(finder.changed_columns) +
-           bytes_of(finder.chosen) + bytes_of(finder.trying) + bytes_of(finder.kept) + bytes_of(finder.spare) +
+           bytes_of(finder.chosen) + bytes_of(finder.trying) + bytes_of(finder.kept) + bytes_of(finder.keep) +
            bytes_of(finder.heap);
 }
 
@@ -433,13 +586,14 @@ void find_on(Finder& finder, const Nonogram& nonogram, const std::vector<ClueLis
                                                                                : board.steps + step_bound;
 
     finder.score.assign(finder.cell_total, 0);
-    finder.span.assign(finder.cell_total, Span{});
+    finder.reach.assign(finder.cell_total, Reach{});
     finder.fresh.assign(finder.cell_total, 0);
     finder.passed.assign(finder.cell_total, -1);
     finder.changed_rows.assign(std::size_t(board.height) + 1, 0);
     finder.changed_columns.assign(std::size_t(board.width) + 1, 0);
 
     std::vector<std::int32_t>& cells = givens.cells;
+    const std::int64_t start = board.steps;
     const std::int64_t greedy_share = step_bound / 2;
     if (!choose_greedily(finder, greedy_share)) {
         cells = finder.chosen;
@@ -449,6 +603,11 @@ void find_on(Finder& finder, const Nonogram& nonogram, const std::vector<ClueLis
         cells = finder.chosen;
         std::sort(cells.begin(), cells.end());
         givens.irreducible = thin(finder, cells);
+        if (givens.irreducible) {
+            const std::int64_t used = board.steps - start;
+            const std::int64_t left = board.bound - board.steps;
+            trade_pairs(finder, cells, std::min(left, std::max(used, swap_least_share)));
+        }
     }
     std::sort(cells.begin(), cells.end());
 }
