@@ -2,7 +2,11 @@
 // on arbitrary small clue lists, which may have no solution. Every
 // "several" must come with a real second solution that differs from the
 // first where the verdict says, and every "logic" with a grid that is the
-// solution; nothing may read outside a buffer, whatever the clues.
+// solution; nothing may read outside a buffer, whatever the clues. Every
+// picture's givens must be filled cells of it with which a line-logic fixed
+// point of this file's own reaches the picture, none of which can be spared
+// (unless the bound ran out), and none at all exactly when the verdict is
+// "logic".
 //
 // The first byte picks the kind of input and the size; the rest are the
 // picture's cells, one bit each, or the clue entries. The work bound is far
@@ -14,12 +18,14 @@
 #include "fuzz_support.h"
 #include "puzzle/clues.h"
 #include "solve/check.h"
+#include "solve/givens.h"
 
 namespace {
 
 using fuzz::require;
 
 constexpr std::int64_t fuzz_step_bound = 1'000'000;
+constexpr std::int64_t fuzz_givens_bound = 3'000'000;
 
 // Reads bytes in order, then zeros.
 struct Reader {
@@ -103,6 +109,134 @@ bool any_grid_solves(std::int32_t width, std::int32_t height, const std::vector<
     return false;
 }
 
+// The exact deduction on one line, by a plain dynamic programme: a cell can
+// be filled (empty) when some arrangement agreeing with the known cells
+// fills (leaves) it. cells: -1 unknown, 0 empty, 1 filled. Returns false
+// when no arrangement agrees.
+bool deduce_line(const ClueList& clue, std::vector<int>& cells)
+{
+    const std::size_t n = cells.size();
+    const std::size_t k = clue.size();
+    // fits[j][i]: cells [0, i) can hold runs 0..j-1 and are empty elsewhere;
+    // rest[j][i]: cells [i, n) can hold runs j..k-1 and are empty elsewhere.
+    std::vector<std::vector<char>> fits(k + 1, std::vector<char>(n + 1, 0));
+    std::vector<std::vector<char>> rest(k + 1, std::vector<char>(n + 2, 0));
+    auto run_fits = [&](std::size_t start, std::size_t length) {
+        if (start + length > n)
+            return false;
+        for (std::size_t i = start; i < start + length; ++i)
+            if (cells[i] == 0)
+                return false;
+        return start + length == n || cells[start + length] != 1;
+    };
+    fits[0][0] = 1;
+    for (std::size_t j = 0; j <= k; ++j)
+        for (std::size_t i = 0; i <= n; ++i) {
+            if (!fits[j][i])
+                continue;
+            if (i < n && cells[i] != 1)
+                fits[j][i + 1] = 1;
+            if (j < k && run_fits(i, std::size_t(clue[j]))) {
+                const std::size_t end = std::min(n, i + std::size_t(clue[j]) + 1);
+                fits[j + 1][end] = 1;
+            }
+        }
+    if (!fits[k][n])
+        return false;
+    rest[k][n] = 1;
+    for (std::size_t j = k + 1; j-- > 0;)
+        for (std::size_t i = n + 1; i-- > 0;) {
+            if (i < n && cells[i] != 1 && rest[j][i + 1])
+                rest[j][i] = 1;
+            if (j < k && run_fits(i, std::size_t(clue[j])) &&
+                rest[j + 1][std::min(n, i + std::size_t(clue[j]) + 1)])
+                rest[j][i] = 1;
+        }
+    std::vector<char> can_fill(n, 0);
+    std::vector<char> can_empty(n, 0);
+    for (std::size_t j = 0; j <= k; ++j)
+        for (std::size_t i = 0; i < n; ++i) {
+            if (fits[j][i] && cells[i] != 1 && rest[j][i + 1])
+                can_empty[i] = 1;
+            if (j < k && fits[j][i] && run_fits(i, std::size_t(clue[j])) &&
+                rest[j + 1][std::min(n, i + std::size_t(clue[j]) + 1)]) {
+                for (std::size_t c = i; c < i + std::size_t(clue[j]); ++c)
+                    can_fill[c] = 1;
+                if (i + std::size_t(clue[j]) < n)
+                    can_empty[i + std::size_t(clue[j])] = 1;
+            }
+        }
+    for (std::size_t i = 0; i < n; ++i)
+        if (cells[i] < 0 && can_fill[i] != can_empty[i])
+            cells[i] = can_fill[i];
+    return true;
+}
+
+// Line logic to its fixed point, every line again until none changes, with
+// the givens known filled.
+std::vector<int> logic_with(std::int32_t width, std::int32_t height, const std::vector<ClueList>& column_clues,
+                            const std::vector<ClueList>& row_clues, const std::vector<std::int32_t>& givens)
+{
+    std::vector<int> grid(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), -1);
+    for (std::int32_t cell : givens)
+        grid[static_cast<std::size_t>(cell)] = 1;
+    std::vector<int> line;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::int32_t l = 0; l < width + height; ++l) {
+            const bool is_row = l < height;
+            const std::int32_t length = is_row ? width : height;
+            auto at = [&](std::int32_t i) -> int& {
+                return is_row ? grid[static_cast<std::size_t>(l) * static_cast<std::size_t>(width) + std::size_t(i)]
+                              : grid[static_cast<std::size_t>(i) * static_cast<std::size_t>(width) +
+                                     std::size_t(l - height)];
+            };
+            line.assign(static_cast<std::size_t>(length), -1);
+            for (std::int32_t i = 0; i < length; ++i)
+                line[std::size_t(i)] = at(i);
+            const bool fits = deduce_line(is_row ? row_clues[std::size_t(l)] : column_clues[std::size_t(l - height)], line);
+            require(fits, "givens that contradict the clues");
+            for (std::int32_t i = 0; i < length; ++i)
+                if (line[std::size_t(i)] != at(i)) {
+                    at(i) = line[std::size_t(i)];
+                    changed = true;
+                }
+        }
+    }
+    return grid;
+}
+
+void check_givens(const Nonogram& nonogram, const std::vector<ClueList>& column_clues,
+                  const std::vector<ClueList>& row_clues, const std::vector<std::uint8_t>& cells,
+                  solve::Verdict verdict)
+{
+    const solve::Givens givens = solve::find_givens(nonogram, fuzz_givens_bound);
+    const std::int32_t width = nonogram.width;
+    const std::int32_t height = nonogram.height;
+    for (std::size_t i = 0; i < givens.cells.size(); ++i) {
+        const std::int32_t cell = givens.cells[i];
+        require(cell >= 0 && std::size_t(cell) < cells.size(), "a given outside the grid");
+        require(cells[std::size_t(cell)] == 1, "a given that is an empty cell");
+        require(i == 0 || givens.cells[i - 1] < cell, "givens out of order");
+    }
+    require(givens.cells.empty() == (verdict == solve::Verdict::logic), "givens exactly when line logic needs them");
+    const std::vector<int> grid = logic_with(width, height, column_clues, row_clues, givens.cells);
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        require(grid[i] == int(cells[i]), "line logic with the givens does not reach the picture");
+    if (!givens.irreducible)
+        return;
+    std::vector<std::int32_t> fewer;
+    for (std::size_t i = 0; i < givens.cells.size(); ++i) {
+        fewer = givens.cells;
+        fewer.erase(fewer.begin() + std::ptrdiff_t(i));
+        const std::vector<int> without = logic_with(width, height, column_clues, row_clues, fewer);
+        bool open = false;
+        for (int value : without)
+            open = open || value < 0;
+        require(open, "a given that can be spared");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -123,7 +257,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::vector<ClueList> column_clues;
         std::vector<ClueList> row_clues;
         compute_clues(nonogram, column_clues, row_clues);
-        check_result(width, height, column_clues, row_clues, &cells, solve::check_puzzle(nonogram, fuzz_step_bound));
+        const solve::CheckResult result = solve::check_puzzle(nonogram, fuzz_step_bound);
+        check_result(width, height, column_clues, row_clues, &cells, result);
+        check_givens(nonogram, column_clues, row_clues, cells, result.verdict);
         return 0;
     }
     // Clue lists of up to 12 x 12 cells, each entry taken as it comes: runs

@@ -1,0 +1,366 @@
+// The givens beside the plain greedy method they must never lose to, with
+// the time of the check and the givens together.
+//
+//   bench/carrelune_bench --benchmark_filter=givens
+//
+// givens_published: the drawings of published.h. givens_drawings: more
+// drawings of the published sizes (15 x 15 to 100 x 75)
+// made of the shapes published puzzles have: outlines, filled shapes,
+// strokes, stripes, small details. givens_random/N: random N x N pictures,
+// each cell filled with a probability from 30 to 70 %. givens_999/NAME:
+// large pictures (up to 999 x 999), against the work bound.
+//
+// Each set first checks every result it times: the givens are filled cells
+// of the picture, line logic with them fixes every cell, and (unless the
+// bound ran out) without any one of them it does not. Counters: the
+// program's givens in total and the reference's where it was run
+// (pictures up to reference_cells cells), the pictures where the program
+// needs fewer and more, the median and largest time of check plus givens per
+// picture, and how many times the bound ran out.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/nonogram.h"
+#include "pictures.h"
+#include "published.h"
+#include "puzzle/clues.h"
+#include "solve/board.h"
+#include "solve/check.h"
+#include "solve/givens.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Nonogram record_of(const bench::Picture& picture)
+{
+    Nonogram nonogram;
+    nonogram.width = picture.width;
+    nonogram.height = picture.height;
+    nonogram.cells = std::make_unique<std::uint8_t[]>(picture.cells.size());
+    std::copy(picture.cells.begin(), picture.cells.end(), nonogram.cells.get());
+    return nonogram;
+}
+
+// Line logic on a board of the picture, with givens known filled.
+struct Logic {
+    std::vector<ClueList> columns;
+    std::vector<ClueList> rows;
+    solve::Board board;
+    std::size_t root = 0;
+
+    explicit Logic(const Nonogram& record)
+    {
+        compute_clues(record, columns, rows);
+        solve::prepare_board(board, record.width, record.height, columns, rows, record.cells.get(),
+                             std::numeric_limits<std::int64_t>::max());
+        for (std::int32_t line = 0; line < solve::line_count(board); ++line)
+            solve::enqueue(board, line);
+        solve::propagate(board);
+        root = board.trail.size();
+    }
+
+    std::int64_t unknown_with(const std::vector<std::int32_t>& givens, std::int64_t skip = -1)
+    {
+        solve::undo(board, root);
+        for (std::size_t i = 0; i < givens.size(); ++i)
+            if (std::int64_t(i) != skip && board.cells[std::size_t(givens[i])] == solve::unknown)
+                solve::set_cell(board, std::size_t(givens[i]), solve::filled);
+        solve::propagate(board);
+        return board.unknown_count;
+    }
+};
+
+// The reference: from line logic's fixed point, while a cell is unknown,
+// add the unknown filled cell whose addition leaves the fewest unknown cells
+// (the first in reading order on a tie); then, in reading order, drop each
+// one whose removal still lets line logic fix every cell.
+std::vector<std::int32_t> reference_givens(const Nonogram& record)
+{
+    Logic logic(record);
+    solve::Board& board = logic.board;
+    std::vector<std::int32_t> chosen;
+    while (board.unknown_count != 0) {
+        std::int64_t best = -1;
+        std::int64_t best_left = 0;
+        for (std::size_t cell = 0; cell < board.cells.size(); ++cell) {
+            if (board.cells[cell] != solve::unknown || board.guide[cell] != solve::filled)
+                continue;
+            const std::size_t mark = board.trail.size();
+            solve::set_cell(board, cell, solve::filled);
+            solve::propagate(board);
+            const std::int64_t left = board.unknown_count;
+            solve::undo(board, mark);
+            if (best < 0 || left < best_left) {
+                best = std::int64_t(cell);
+                best_left = left;
+            }
+        }
+        chosen.push_back(static_cast<std::int32_t>(best));
+        solve::set_cell(board, std::size_t(best), solve::filled);
+        solve::propagate(board);
+    }
+    std::sort(chosen.begin(), chosen.end());
+    for (std::size_t i = 0; i < chosen.size();) {
+        if (logic.unknown_with(chosen, std::int64_t(i)) == 0)
+            chosen.erase(chosen.begin() + std::ptrdiff_t(i));
+        else
+            ++i;
+    }
+    return chosen;
+}
+
+// Whether givens is a true answer for the picture.
+bool givens_hold(const bench::Picture& picture, const Nonogram& record, const solve::Givens& givens)
+{
+    if (!std::is_sorted(givens.cells.begin(), givens.cells.end()) ||
+        std::adjacent_find(givens.cells.begin(), givens.cells.end()) != givens.cells.end())
+        return false;
+    for (std::int32_t cell : givens.cells)
+        if (cell < 0 || std::size_t(cell) >= picture.cells.size() || picture.cells[std::size_t(cell)] == 0)
+            return false;
+    Logic logic(record);
+    if (logic.unknown_with(givens.cells) != 0)
+        return false;
+    for (std::size_t cell = 0; cell < picture.cells.size(); ++cell)
+        if ((logic.board.cells[cell] == solve::filled) != (picture.cells[cell] != 0))
+            return false;
+    if (givens.irreducible)
+        for (std::size_t i = 0; i < givens.cells.size(); ++i)
+            if (logic.unknown_with(givens.cells, std::int64_t(i)) == 0)
+                return false;
+    return true;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void run_set(benchmark::State& state, const std::vector<bench::Picture>& pictures, std::size_t reference_cells)
+{
+    std::vector<Nonogram> records;
+    double program_total = 0;
+    double program_compared = 0;
+    double reference_total = 0;
+    int fewer = 0;
+    int more = 0;
+    int spent = 0;
+    int needing = 0;
+    double most_memory = 0;
+    for (const bench::Picture& picture : pictures) {
+        records.push_back(record_of(picture));
+        const solve::Givens givens = solve::find_givens(records.back());
+        if (!givens_hold(picture, records.back(), givens)) {
+            state.SkipWithError(("givens that do not hold: " + picture.name).c_str());
+            return;
+        }
+        program_total += double(givens.cells.size());
+        needing += !givens.cells.empty();
+        spent += !givens.irreducible;
+        most_memory = std::max(most_memory, double(givens.memory_bytes));
+        if (picture.cells.size() <= reference_cells) {
+            const std::size_t reference = reference_givens(records.back()).size();
+            reference_total += double(reference);
+            program_compared += double(givens.cells.size());
+            fewer += givens.cells.size() < reference;
+            more += givens.cells.size() > reference;
+        }
+    }
+    std::vector<double> per_picture;
+    for (auto _ : state) {
+        for (const Nonogram& record : records) {
+            const auto start = Clock::now();
+            const solve::CheckResult result = solve::check_puzzle(record);
+            if (result.verdict != solve::Verdict::logic)
+                benchmark::DoNotOptimize(solve::find_givens(record).cells.size());
+            per_picture.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        }
+    }
+    state.counters["pictures"] = double(pictures.size());
+    state.counters["needing_givens"] = needing;
+    state.counters["givens"] = program_total;
+    state.counters["givens_compared"] = program_compared;
+    state.counters["reference"] = reference_total;
+    state.counters["fewer"] = fewer;
+    state.counters["more"] = more;
+    state.counters["bound_spent"] = spent;
+    state.counters["median_ms"] = median(per_picture);
+    state.counters["max_ms"] = per_picture.empty() ? 0 : *std::max_element(per_picture.begin(), per_picture.end());
+    state.counters["memory_MB"] = most_memory / (1024.0 * 1024.0);
+}
+
+// A small generator of our own, the same everywhere.
+struct Random {
+    std::uint64_t state;
+    std::uint64_t next()
+    {
+        std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    int below(int n) { return static_cast<int>(next() % std::uint64_t(n)); }
+};
+
+// A drawing: a few filled shapes and outlines (ellipses, rectangles,
+// triangles), strokes, a band of stripes and a sprinkle of single-cell
+// details, the kind of structure published puzzles are made of.
+bench::Picture drawing(const std::string& name, std::int32_t width, std::int32_t height, std::uint64_t seed)
+{
+    Random random{seed};
+    std::vector<std::uint8_t> cells(std::size_t(width) * std::size_t(height), 0);
+    auto paint = [&](std::int32_t x, std::int32_t y, std::uint8_t value) {
+        if (x >= 0 && y >= 0 && x < width && y < height)
+            cells[std::size_t(y) * std::size_t(width) + std::size_t(x)] = value;
+    };
+    const int shapes = 3 + random.below(4);
+    for (int s = 0; s < shapes; ++s) {
+        const double cx = random.below(width);
+        const double cy = random.below(height);
+        const double rx = 2 + random.below(std::max(2, width / 3));
+        const double ry = 2 + random.below(std::max(2, height / 3));
+        const int kind = random.below(6);
+        const std::uint8_t value = random.below(5) == 0 ? 0 : 1;   // now and then a hole
+        const double thickness = 1 + random.below(2);
+        for (std::int32_t y = 0; y < height; ++y)
+            for (std::int32_t x = 0; x < width; ++x) {
+                const double dx = (x + 0.5 - cx) / rx;
+                const double dy = (y + 0.5 - cy) / ry;
+                bool inside = false;
+                switch (kind) {
+                case 0:   // filled ellipse
+                    inside = dx * dx + dy * dy < 1;
+                    break;
+                case 1: {   // ring
+                    const double d = std::sqrt(dx * dx + dy * dy);
+                    inside = d < 1 && d > 1 - thickness / std::min(rx, ry);
+                    break;
+                }
+                case 2:   // filled rectangle
+                    inside = std::abs(dx) < 1 && std::abs(dy) < 1;
+                    break;
+                case 3:   // frame
+                    inside = std::abs(dx) < 1 && std::abs(dy) < 1 &&
+                             (std::abs(x + 0.5 - cx) > rx - thickness || std::abs(y + 0.5 - cy) > ry - thickness);
+                    break;
+                case 4:   // triangle
+                    inside = dy > -1 && dy < 1 && std::abs(dx) < (dy + 1) / 2;
+                    break;
+                default:   // diamond
+                    inside = std::abs(dx) + std::abs(dy) < 1;
+                    break;
+                }
+                if (inside)
+                    paint(x, y, value);
+            }
+    }
+    // Strokes: straight lines one or two cells wide.
+    const int strokes = random.below(4);
+    for (int s = 0; s < strokes; ++s) {
+        const double x0 = random.below(width), y0 = random.below(height);
+        const double x1 = random.below(width), y1 = random.below(height);
+        const int wide = 1 + random.below(2);
+        const int length = static_cast<int>(std::max(std::abs(x1 - x0), std::abs(y1 - y0))) + 1;
+        for (int i = 0; i <= length; ++i) {
+            const double t = double(i) / length;
+            const auto x = static_cast<std::int32_t>(x0 + (x1 - x0) * t);
+            const auto y = static_cast<std::int32_t>(y0 + (y1 - y0) * t);
+            for (int w = 0; w < wide; ++w)
+                paint(x + w, y, 1);
+        }
+    }
+    // A fence along the bottom now and then.
+    if (random.below(3) == 0) {
+        const std::int32_t top = height - 1 - random.below(std::max(1, height / 4));
+        const int period = 2 + random.below(3);
+        for (std::int32_t y = top; y < height; ++y)
+            for (std::int32_t x = 0; x < width; ++x)
+                paint(x, y, x % period == 0 ? 1 : 0);
+    }
+    // Single-cell details: eyes, buttons, stars.
+    const int details = random.below(std::max(2, width * height / 400));
+    for (int d = 0; d < details; ++d)
+        paint(random.below(width), random.below(height), std::uint8_t(random.below(2)));
+    bench::Picture picture{name, width, height, std::move(cells)};
+    return picture;
+}
+
+const std::vector<bench::Picture>& drawings()
+{
+    static const std::vector<bench::Picture> pictures = [] {
+        const std::int32_t sizes[][2] = {{15, 15}, {20, 20}, {25, 25}, {30, 30}, {40, 30},
+                                         {45, 45}, {50, 40}, {60, 60}, {80, 50}, {100, 75}};
+        std::vector<bench::Picture> all;
+        for (const auto& size : sizes)
+            for (int i = 0; i < 8; ++i)
+                all.push_back(drawing("drawing_" + std::to_string(size[0]) + "x" + std::to_string(size[1]) + "_" +
+                                          std::to_string(i),
+                                      size[0], size[1], 1400 + std::uint64_t(size[0]) * 100 + std::uint64_t(i)));
+        return all;
+    }();
+    return pictures;
+}
+
+std::vector<bench::Picture> random_set(std::int32_t side, int count)
+{
+    std::vector<bench::Picture> pictures;
+    for (int i = 0; i < count; ++i)
+        pictures.push_back(bench::random_picture("random", side, side, 14000 + std::uint64_t(side) * 1000 + i,
+                                                 30 + (i * 37) % 41));
+    return pictures;
+}
+
+// Large pictures that line logic leaves wide open or solves alone.
+std::vector<bench::Picture> large_set()
+{
+    std::vector<bench::Picture> pictures;
+    pictures.push_back(bench::random_picture("random_50", 999, 999, 99950, 50));
+    pictures.push_back(bench::random_picture("random_70", 999, 999, 99970, 70));
+    pictures.push_back(bench::random_picture("random_84", 999, 999, 99984, 84));
+    pictures.push_back(bench::shaped_picture("checker_2x2", 999, 999,
+                                             [](std::int32_t x, std::int32_t y) { return (x / 2 + y / 2) % 2 == 0; }));
+    pictures.push_back(bench::shaped_picture("diagonal_4", 999, 999,
+                                             [](std::int32_t x, std::int32_t y) { return (x + y) % 4 < 2; }));
+    pictures.push_back(drawing("drawing_999x999", 999, 999, 1999));
+    pictures.push_back(drawing("drawing_400x300", 400, 300, 1400));
+    return pictures;
+}
+
+const bool registered = [] {
+    benchmark::RegisterBenchmark("givens_published",
+                                 [](benchmark::State& state) {
+                                     static const std::vector<bench::Picture> pictures = bench::published_pictures();
+                                     run_set(state, pictures, 100 * 75);
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("givens_drawings", [](benchmark::State& state) { run_set(state, drawings(), 100 * 75); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    for (std::int32_t side : {10, 15, 20, 30})
+        benchmark::RegisterBenchmark(("givens_random/" + std::to_string(side)).c_str(),
+                                     [side](benchmark::State& state) { run_set(state, random_set(side, 40), 30 * 30); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    for (std::int32_t side : {50, 100})
+        benchmark::RegisterBenchmark(("givens_random/" + std::to_string(side)).c_str(),
+                                     [side](benchmark::State& state) { run_set(state, random_set(side, 20), 0); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    benchmark::RegisterBenchmark("givens_999", [](benchmark::State& state) { run_set(state, large_set(), 0); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    return true;
+}();
+
+} // namespace

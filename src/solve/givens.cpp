@@ -1,0 +1,635 @@
+// Givens: filled cells of the picture known from the start, so that line
+// logic alone fixes every cell.
+//
+// Line logic's fixed point from a set of known cells does not depend on the
+// order of the deductions, and every cell it fixes takes the picture's value
+// (the picture is a solution), so a set of givens is judged by one
+// propagation. The search works on one board with its trail: a trial sets a
+// cell, propagates and undoes, without copying the grid.
+//
+// The choice is greedy: each given is the filled cell whose addition leaves
+// the fewest cells unknown, the first in reading order on a tie. Two facts
+// make that affordable without changing a single choice:
+//  - a candidate's trial only reads the lines it set cells in, so its score
+//    still holds after a given changed none of those lines (each candidate
+//    keeps those lines, or the ranges of rows and columns holding them);
+//  - a filled cell that a trial fixes cannot score more than the cell tried,
+//    so in one round it is passed over when it comes later in reading order.
+// Where even that costs too much, the choices go on lazily, from a heap of
+// the scores found so far. The givens chosen are then thinned in reading
+// order (each one dropped whose removal still lets line logic fix every
+// cell), by halving the list on the trail rather than one propagation a
+// given, and the result improved while steps remain by trading two givens
+// for one cell, each trade thinned again.
+//
+// All work is counted in the check's steps, never the clock. When the bound
+// is spent while choosing, every filled cell still unknown joins the
+// givens: the set stays valid (with every filled cell known, each line has
+// only one arrangement left), but may no longer be irreducible; while
+// thinning, the givens not yet judged all stay.
+#include "solve/givens.h"
+
+#include <algorithm>
+#include <bit>
+#include <cassert>
+#include <cstdlib>
+#include <limits>
+
+#include "puzzle/clues.h"
+#include "solve/board.h"
+
+namespace solve {
+
+namespace {
+
+// Line logic's fixed point from the clues leaving at most this many cells
+// open: the greedy choices are first tried exact (every stale score worked
+// out again). Beyond, or when that costs too much, they are lazy.
+constexpr std::int64_t exact_greedy_cells = 10'000;
+
+// Stale scores a lazy choice works out again at most.
+constexpr int lazy_rescores = 16;
+
+// Cells tried as the replacement of a pair of givens, the nearest first.
+constexpr std::size_t swap_trials = 48;
+
+// Steps the swaps may take at least; at most as many again as the choice
+// and the thinning took, so that they never dominate the time.
+constexpr std::int64_t swap_least_share = 4'000'000;
+
+// A candidate's score as the heap of the lazy greedy holds it.
+struct Scored {
+    std::int32_t score;
+    std::int32_t cell;
+};
+
+// Heap order: the highest score on top, the first cell in reading order on
+// a tie.
+bool before(const Scored& a, const Scored& b)
+{
+    return a.score != b.score ? a.score < b.score : a.cell > b.cell;
+}
+
+// Rows and columns a trial solved (those of the cells it set): listed when
+// they are few, otherwise as two ranges that hold them.
+constexpr int listed_lines = 6;
+
+struct Reach {
+    std::int16_t count = 0;                  // lines listed, or -1 for the ranges
+    std::int16_t lines[listed_lines] = {};   // rows, then columns numbered after the rows; or
+                                             // the ranges: rows [0]..[1], columns [2]..[3]
+};
+
+struct Finder {
+    Board board;
+    std::size_t cell_total = 0;
+    std::size_t root = 0;                // trail length at line logic's fixed point from the clues alone
+    bool spent = false;                  // the bound ran out
+    std::vector<std::int32_t> score;     // per cell: cells its trial fixed, while fresh
+    std::vector<Reach> reach;            // per cell: the lines that trial solved
+    std::vector<std::uint8_t> fresh;     // per cell: score and reach hold for the current state
+    std::vector<std::int32_t> passed;    // per cell: the round in which a better trial covered it
+    std::vector<std::int32_t> changed_rows;     // prefix counts of the rows the last given changed
+    std::vector<std::int32_t> changed_columns;  // the same for columns
+    std::vector<std::int32_t> chosen;    // the givens so far
+    std::vector<std::int32_t> trying;    // a set of givens being tried
+    std::vector<std::int32_t> kept;      // the givens kept while thinning
+    std::vector<std::uint8_t> keep;      // per given: kept while thinning
+    std::vector<Scored> heap;            // the lazy greedy's scores
+};
+
+
+
+std::int32_t row_of(const Finder& finder, std::size_t cell)
+{
+    return static_cast<std::int32_t>(cell / std::size_t(finder.board.width));
+}
+
+std::int32_t column_of(const Finder& finder, std::size_t cell)
+{
+    return static_cast<std::int32_t>(cell % std::size_t(finder.board.width));
+}
+
+bool is_candidate(const Board& board, std::size_t cell)
+{
+    return board.cells[cell] == unknown && board.guide[cell] == filled;
+}
+
+// Sets an unknown filled cell and runs line logic from the current state.
+// Returns the cells fixed, the cell included, or -1 when the bound ran out
+// (the state then back as it was).
+std::int64_t add_given(Finder& finder, std::size_t cell)
+{
+    Board& board = finder.board;
+    const std::size_t mark = board.trail.size();
+    set_cell(board, cell, filled);
+    const Flow flow = propagate(board);
+    // The picture is a solution, and every known cell takes its value.
+    assert(flow != Flow::contradiction);
+    if (flow == Flow::out_of_steps) {
+        undo(board, mark);
+        finder.spent = true;
+        return -1;
+    }
+    return static_cast<std::int64_t>(board.trail.size() - mark);
+}
+
+// Marks as stale every fresh score whose trial touched a row or column that
+// the cells set since mark changed.
+void refresh_after(Finder& finder, std::size_t mark)
+{
+    Board& board = finder.board;
+    std::vector<std::int32_t>& rows = finder.changed_rows;
+    std::vector<std::int32_t>& columns = finder.changed_columns;
+    std::fill(rows.begin(), rows.end(), 0);
+    std::fill(columns.begin(), columns.end(), 0);
+    for (std::size_t i = mark; i < board.trail.size(); ++i) {
+        const std::size_t cell = std::size_t(board.trail[i]);
+        rows[std::size_t(row_of(finder, cell)) + 1] = 1;
+        columns[std::size_t(column_of(finder, cell)) + 1] = 1;
+    }
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        rows[i] += rows[i - 1];
+    for (std::size_t i = 1; i < columns.size(); ++i)
+        columns[i] += columns[i - 1];
+    board.steps += static_cast<std::int64_t>(finder.cell_total + rows.size() + columns.size() +
+                                             (board.trail.size() - mark));
+    const auto height = std::size_t(board.height);
+    for (std::size_t cell = 0; cell < finder.cell_total; ++cell) {
+        if (!finder.fresh[cell])
+            continue;
+        const Reach& reach = finder.reach[cell];
+        bool touched = false;
+        if (reach.count < 0) {
+            touched = rows[std::size_t(reach.lines[1]) + 1] != rows[std::size_t(reach.lines[0])] ||
+                      columns[std::size_t(reach.lines[3]) + 1] != columns[std::size_t(reach.lines[2])];
+        } else {
+            for (int i = 0; i < reach.count && !touched; ++i) {
+                const auto line = std::size_t(reach.lines[i]);
+                touched = line < height ? rows[line + 1] != rows[line]
+                                        : columns[line - height + 1] != columns[line - height];
+            }
+        }
+        if (touched)
+            finder.fresh[cell] = 0;
+    }
+}
+
+// Works out a candidate's score and reach by a trial from the current state.
+// In round (when not -1), later filled cells the trial fixed are passed
+// over: they score at most as much, and lose the tie. Returns false when the
+// bound ran out.
+bool evaluate(Finder& finder, std::size_t cell, std::int32_t round)
+{
+    Board& board = finder.board;
+    const std::size_t mark = board.trail.size();
+    const std::int64_t fixed = add_given(finder, cell);
+    if (fixed < 0)
+        return false;
+    Reach reach;
+    std::int16_t top = std::numeric_limits<std::int16_t>::max();
+    std::int16_t bottom = -1;
+    std::int16_t left = top;
+    std::int16_t right = -1;
+    auto list = [&reach](std::int16_t line) {
+        if (reach.count < 0)
+            return;
+        for (int i = 0; i < reach.count; ++i)
+            if (reach.lines[i] == line)
+                return;
+        if (reach.count == listed_lines)
+            reach.count = -1;
+        else
+            reach.lines[reach.count++] = line;
+    };
+    for (std::size_t i = mark; i < board.trail.size(); ++i) {
+        const std::size_t set = std::size_t(board.trail[i]);
+        const auto row = static_cast<std::int16_t>(row_of(finder, set));
+        const auto column = static_cast<std::int16_t>(column_of(finder, set));
+        top = std::min(top, row);
+        bottom = std::max(bottom, row);
+        left = std::min(left, column);
+        right = std::max(right, column);
+        list(row);
+        list(static_cast<std::int16_t>(board.height + column));
+        if (round >= 0 && set > cell && board.guide[set] == filled)
+            finder.passed[set] = round;
+    }
+    board.steps += static_cast<std::int64_t>(board.trail.size() - mark);
+    undo(board, mark);
+    finder.score[cell] = static_cast<std::int32_t>(fixed);
+    if (reach.count < 0) {
+        reach.lines[0] = top;
+        reach.lines[1] = bottom;
+        reach.lines[2] = left;
+        reach.lines[3] = right;
+    }
+    finder.reach[cell] = reach;
+    finder.fresh[cell] = 1;
+    return true;
+}
+
+// One greedy choice from the current state: the candidate whose addition
+// fixes the most cells, the first in reading order on a tie. Returns the
+// cell, or -1 when the bound ran out.
+std::int64_t best_candidate(Finder& finder, std::int32_t round)
+{
+    Board& board = finder.board;
+    std::int64_t best = -1;
+    std::int64_t best_score = 0;
+    board.steps += static_cast<std::int64_t>(finder.cell_total);
+    for (std::size_t cell = 0; cell < finder.cell_total; ++cell) {
+        if (!is_candidate(board, cell) || finder.passed[cell] == round)
+            continue;
+        if (!finder.fresh[cell] && !evaluate(finder, cell, round))
+            return -1;
+        if (finder.score[cell] > best_score) {
+            best = static_cast<std::int64_t>(cell);
+            best_score = finder.score[cell];
+            // Nothing can fix more than every unknown cell.
+            if (best_score == board.unknown_count)
+                break;
+        }
+    }
+    assert(best >= 0);
+    return best;
+}
+
+// One choice of the lazy greedy: scores are kept in a heap, and a stale
+// score at its top is worked out again and put back, until the top is
+// fresh or lazy_rescores have been worked out, when the best of those is
+// taken. A score seldom grows as givens are added, so this is nearly the
+// greedy choice at a small part of the cost. Returns the cell, or -1 when
+// the bound ran out.
+std::int64_t lazy_candidate(Finder& finder)
+{
+    Board& board = finder.board;
+    std::vector<Scored>& heap = finder.heap;
+    Scored best{-1, -1};
+    for (int rescored = 0;; ++rescored) {
+        if (rescored == lazy_rescores)
+            return best.cell;
+        assert(!heap.empty());
+        std::pop_heap(heap.begin(), heap.end(), before);
+        const Scored top = heap.back();
+        heap.pop_back();
+        const std::size_t cell = std::size_t(top.cell);
+        board.steps += 1 + std::int64_t(std::bit_width(heap.size()));
+        if (!is_candidate(board, cell)) {
+            --rescored;
+            continue;
+        }
+        // The top is the best of all, the scores just worked out included.
+        if (finder.fresh[cell])
+            return top.cell;
+        if (!evaluate(finder, cell, -1))
+            return -1;
+        const Scored scored{finder.score[cell], top.cell};
+        if (best.cell < 0 || before(best, scored))
+            best = scored;
+        heap.push_back(scored);
+        std::push_heap(heap.begin(), heap.end(), before);
+    }
+}
+
+// Adds the chosen cell as a given and marks the scores it made stale.
+// Returns false when the bound ran out.
+bool accept(Finder& finder, std::size_t cell)
+{
+    Board& board = finder.board;
+    const std::size_t mark = board.trail.size();
+    if (add_given(finder, cell) < 0)
+        return false;
+    finder.chosen.push_back(static_cast<std::int32_t>(cell));
+    refresh_after(finder, mark);
+    return true;
+}
+
+// Greedy choices from line logic's fixed point until every cell is fixed,
+// into finder.chosen, within share steps. The choices are exact (every stale
+// score worked out again) while line logic leaves at most exact_greedy_cells
+// open and half the share lasts; from there on they are lazy, the
+// scores found so far seeding the heap. When the share is spent too, the
+// unknown filled cells are taken in reading order, each one still unknown
+// when its turn comes. Returns false when the bound ran out; the board is
+// then at a state that line logic reaches from the givens chosen so far.
+bool choose_greedily(Finder& finder, std::int64_t share)
+{
+    Board& board = finder.board;
+    undo(board, finder.root);
+    finder.chosen.clear();
+    std::fill(finder.fresh.begin(), finder.fresh.end(), 0);
+    std::fill(finder.passed.begin(), finder.passed.end(), -1);
+    // A candidate never tried goes on top of the lazy heap, to be tried
+    // when its turn comes.
+    std::fill(finder.score.begin(), finder.score.end(), std::numeric_limits<std::int32_t>::max());
+    const std::int64_t bound = board.bound;
+    board.bound = std::min(bound, board.steps + share);
+    const std::int64_t exact_end =
+        board.unknown_count <= exact_greedy_cells ? board.steps + share / 2 : board.steps;
+    bool exact = true;
+    for (std::int32_t round = 0; board.unknown_count != 0 && !finder.spent; ++round) {
+        if (exact && board.steps >= exact_end) {
+            exact = false;
+            finder.heap.clear();
+            for (std::size_t cell = 0; cell < finder.cell_total; ++cell)
+                if (is_candidate(board, cell))
+                    finder.heap.push_back(Scored{finder.score[cell], static_cast<std::int32_t>(cell)});
+            board.steps += static_cast<std::int64_t>(finder.cell_total);
+            std::make_heap(finder.heap.begin(), finder.heap.end(), before);
+        }
+        const std::int64_t cell = exact ? best_candidate(finder, round) : lazy_candidate(finder);
+        if (cell >= 0)
+            accept(finder, std::size_t(cell));
+    }
+    board.bound = bound;
+    if (finder.spent) {
+        finder.spent = false;
+        board.steps += static_cast<std::int64_t>(finder.cell_total);
+        for (std::size_t cell = 0; cell < finder.cell_total; ++cell) {
+            if (!is_candidate(board, cell))
+                continue;
+            if (add_given(finder, cell) < 0)
+                return false;
+            finder.chosen.push_back(static_cast<std::int32_t>(cell));
+        }
+    }
+    return true;
+}
+
+// Decides, in order, which of givens[first, last) to keep, into keep: each
+// one is dropped when line logic fixes every cell without it, from the
+// givens kept before it and all those after it. On entry the board holds
+// the givens kept before first and every given from last on, propagated.
+// The range is halved: the left half is decided with the right half's
+// givens set, then the right half with the left half's keeps set, so each
+// given is set about log2(count) times, each time on a state close to a
+// full one, and a leaf costs nothing. Returns false when the bound ran out.
+bool thin_range(Finder& finder, const std::vector<std::int32_t>& givens, std::size_t first, std::size_t last,
+                std::vector<std::uint8_t>& keep)
+{
+    Board& board = finder.board;
+    if (board.unknown_count == 0) {
+        // Every given of the range can go, one after another.
+        std::fill(keep.begin() + std::ptrdiff_t(first), keep.begin() + std::ptrdiff_t(last), 0);
+        return true;
+    }
+    // A given alone in its range stays (keep holds 1 already).
+    if (last - first == 1)
+        return true;
+    const std::size_t middle = first + (last - first) / 2;
+    for (int half = 0; half < 2; ++half) {
+        const std::size_t mark = board.trail.size();
+        const std::size_t from = half == 0 ? middle : first;
+        const std::size_t to = half == 0 ? last : middle;
+        board.steps += static_cast<std::int64_t>(to - from);
+        for (std::size_t i = from; i < to; ++i)
+            if ((half == 0 || keep[i]) && board.cells[std::size_t(givens[i])] == unknown)
+                set_cell(board, std::size_t(givens[i]), filled);
+        const Flow flow = propagate(board);
+        assert(flow != Flow::contradiction);
+        if (flow == Flow::out_of_steps) {
+            undo(board, mark);
+            finder.spent = true;
+            return false;
+        }
+        const bool done = half == 0 ? thin_range(finder, givens, first, middle, keep)
+                                    : thin_range(finder, givens, middle, last, keep);
+        undo(board, mark);
+        if (!done)
+            return false;
+    }
+    return true;
+}
+
+// Drops, in the order given, each given whose removal still lets line logic
+// fix every cell (see thin_range). givens must solve the puzzle. Returns
+// false when the bound ran out: the givens decided by then are dropped or
+// kept and the others all kept, which still solves it (each decision keeps
+// the givens kept before and all after enough).
+bool thin(Finder& finder, std::vector<std::int32_t>& givens)
+{
+    if (givens.empty())
+        return true;
+    undo(finder.board, finder.root);
+    std::vector<std::uint8_t>& keep = finder.keep;
+    keep.assign(givens.size(), 1);
+    const bool done = thin_range(finder, givens, 0, givens.size(), keep);
+    std::vector<std::int32_t>& kept = finder.kept;
+    kept.clear();
+    for (std::size_t i = 0; i < givens.size(); ++i)
+        if (keep[i])
+            kept.push_back(givens[i]);
+    givens.swap(kept);
+    return done;
+}
+
+// The search for a swap of two givens, a and b, for one cell: the givens
+// but a, and the trials of each pair's replacements.
+struct Swap {
+    std::int32_t a = -1;        // the given left out of others
+    std::int32_t b = -1;        // with the replacement found: the other given
+    std::int32_t cell = -1;     // the replacement, or -1
+};
+
+// Tries, on the board at line logic's fixed point from every given but a
+// and b, the unknown filled cells nearest to them as a replacement of both,
+// at most swap_trials of them. Returns false when the bound ran out.
+bool try_replacements(Finder& finder, std::int32_t a, std::int32_t b, Swap& swap)
+{
+    Board& board = finder.board;
+    const auto width = std::int32_t(board.width);
+    std::vector<Scored>& near = finder.heap;
+    near.clear();
+    board.steps += static_cast<std::int64_t>(finder.cell_total);
+    for (std::size_t cell = 0; cell < finder.cell_total; ++cell) {
+        if (!is_candidate(board, cell) || std::int32_t(cell) == a || std::int32_t(cell) == b)
+            continue;
+        const auto x = std::int32_t(cell) % width;
+        const auto y = std::int32_t(cell) / width;
+        const std::int32_t to_a = std::abs(x - a % width) + std::abs(y - a / width);
+        const std::int32_t to_b = std::abs(x - b % width) + std::abs(y - b / width);
+        // Nearest first, then in reading order.
+        near.push_back(Scored{-std::min(to_a, to_b), static_cast<std::int32_t>(cell)});
+    }
+    const std::size_t trials = std::min(near.size(), swap_trials);
+    std::partial_sort(near.begin(), near.begin() + std::ptrdiff_t(trials), near.end(),
+                      [](const Scored& p, const Scored& q) { return before(q, p); });
+    for (std::size_t i = 0; i < trials; ++i) {
+        const std::size_t mark = board.trail.size();
+        if (add_given(finder, std::size_t(near[i].cell)) < 0)
+            return false;
+        const bool solved = board.unknown_count == 0;
+        undo(board, mark);
+        if (solved) {
+            swap.b = b;
+            swap.cell = near[i].cell;
+            return true;
+        }
+    }
+    return true;
+}
+
+// Leaves each of others[first, last) out in turn, with the others known, by
+// halving the range as thin_range does, and tries replacements of it and
+// swap.a at each. On entry the board holds every given of others outside the
+// range, propagated. Returns false when the bound ran out; stops at the
+// first replacement found.
+bool leave_each_out(Finder& finder, const std::vector<std::int32_t>& others, std::size_t first, std::size_t last,
+                    Swap& swap)
+{
+    Board& board = finder.board;
+    // Each pair once: b comes after a.
+    if (others[last - 1] < swap.a)
+        return true;
+    if (last - first == 1)
+        return others[first] < swap.a || try_replacements(finder, swap.a, others[first], swap);
+    const std::size_t middle = first + (last - first) / 2;
+    for (int half = 0; half < 2 && swap.cell < 0; ++half) {
+        const std::size_t mark = board.trail.size();
+        const std::size_t from = half == 0 ? middle : first;
+        const std::size_t to = half == 0 ? last : middle;
+        board.steps += static_cast<std::int64_t>(to - from);
+        for (std::size_t i = from; i < to; ++i)
+            if (board.cells[std::size_t(others[i])] == unknown)
+                set_cell(board, std::size_t(others[i]), filled);
+        const Flow flow = propagate(board);
+        assert(flow != Flow::contradiction);
+        const bool done = flow == Flow::ok && (half == 0 ? leave_each_out(finder, others, first, middle, swap)
+                                                          : leave_each_out(finder, others, middle, last, swap));
+        undo(board, mark);
+        if (!done) {
+            finder.spent = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Trades two givens for one cell while share steps last: for each pair of
+// givens (in reading order), every other given known, the nearest unknown
+// filled cells are tried as the replacement of both; when one lets line
+// logic fix every cell, the swap is made and the new set thinned again.
+// givens must be irreducible, and stay so (a swap is kept only when its
+// thinning finished).
+void trade_pairs(Finder& finder, std::vector<std::int32_t>& givens, std::int64_t share)
+{
+    Board& board = finder.board;
+    const std::int64_t bound = board.bound;
+    board.bound = std::min(bound, board.steps + share);
+    std::vector<std::int32_t>& others = finder.trying;
+    for (std::size_t a = 0; a + 1 < givens.size() && !finder.spent;) {
+        others.clear();
+        for (std::size_t i = 0; i < givens.size(); ++i)
+            if (i != a)
+                others.push_back(givens[i]);
+        Swap swap;
+        swap.a = givens[a];
+        undo(board, finder.root);
+        if (!leave_each_out(finder, others, 0, others.size(), swap))
+            break;
+        if (swap.cell < 0) {
+            ++a;
+            continue;
+        }
+        std::vector<std::int32_t> traded;
+        traded.reserve(givens.size());
+        for (std::int32_t cell : givens)
+            if (cell != swap.a && cell != swap.b)
+                traded.push_back(cell);
+        traded.insert(std::upper_bound(traded.begin(), traded.end(), swap.cell), swap.cell);
+        if (!thin(finder, traded))
+            break;
+        givens.swap(traded);
+        // Every pair was tried against the old set: start again.
+        a = 0;
+    }
+    board.bound = bound;
+    finder.spent = false;
+}
+
+// Every filled cell line logic leaves unknown from the current state joins
+// the givens.
+void add_every_unknown(Finder& finder, std::vector<std::int32_t>& givens)
+{
+    const Board& board = finder.board;
+    for (std::size_t cell = 0; cell < finder.cell_total; ++cell)
+        if (is_candidate(board, cell))
+            givens.push_back(static_cast<std::int32_t>(cell));
+}
+
+std::size_t finder_bytes(const Finder& finder)
+{
+    return board_bytes(finder.board) + bytes_of(finder.score) + bytes_of(finder.reach) + bytes_of(finder.fresh) +
+           bytes_of(finder.passed) + bytes_of(finder.changed_rows) + bytes_of(finder.changed_columns) +
+           bytes_of(finder.chosen) + bytes_of(finder.trying) + bytes_of(finder.kept) + bytes_of(finder.keep) +
+           bytes_of(finder.heap);
+}
+
+void find_on(Finder& finder, const Nonogram& nonogram, const std::vector<ClueList>& column_clues,
+             const std::vector<ClueList>& row_clues, std::int64_t step_bound, Givens& givens)
+{
+    Board& board = finder.board;
+    prepare_board(board, nonogram.width, nonogram.height, column_clues, row_clues, nonogram.cells.get(),
+                  std::numeric_limits<std::int64_t>::max());
+    finder.cell_total = board.cells.size();
+    for (std::int32_t line = 0; line < line_count(board); ++line)
+        enqueue(board, line);
+    // Line logic from the clues runs to its end, as in the check; the bound
+    // counts from there.
+    const Flow logic = propagate(board);
+    assert(logic == Flow::ok);
+    if (board.unknown_count == 0)
+        return;
+    finder.root = board.trail.size();
+    board.bound = board.steps > std::numeric_limits<std::int64_t>::max() - step_bound ? std::numeric_limits<std::int64_t>::max()
+                                                                               : board.steps + step_bound;
+
+    finder.score.assign(finder.cell_total, 0);
+    finder.reach.assign(finder.cell_total, Reach{});
+    finder.fresh.assign(finder.cell_total, 0);
+    finder.passed.assign(finder.cell_total, -1);
+    finder.changed_rows.assign(std::size_t(board.height) + 1, 0);
+    finder.changed_columns.assign(std::size_t(board.width) + 1, 0);
+
+    std::vector<std::int32_t>& cells = givens.cells;
+    const std::int64_t start = board.steps;
+    const std::int64_t greedy_share = step_bound / 2;
+    if (!choose_greedily(finder, greedy_share)) {
+        cells = finder.chosen;
+        add_every_unknown(finder, cells);
+        givens.irreducible = false;
+    } else {
+        cells = finder.chosen;
+        std::sort(cells.begin(), cells.end());
+        givens.irreducible = thin(finder, cells);
+        if (givens.irreducible) {
+            const std::int64_t used = board.steps - start;
+            const std::int64_t left = board.bound - board.steps;
+            trade_pairs(finder, cells, std::min(left, std::max(used, swap_least_share)));
+        }
+    }
+    std::sort(cells.begin(), cells.end());
+}
+
+} // namespace
+
+Givens find_givens(const Nonogram& nonogram, std::int64_t step_bound)
+{
+    assert(nonogram.width > 0 && nonogram.height > 0 && nonogram.cells);
+    assert(step_bound >= 0);
+    std::vector<ClueList> column_clues;
+    std::vector<ClueList> row_clues;
+    compute_clues(nonogram, column_clues, row_clues);
+    std::size_t clue_bytes = bytes_of(column_clues) + bytes_of(row_clues);
+    for (const std::vector<ClueList>* lines : {&column_clues, &row_clues})
+        for (const ClueList& clue : *lines)
+            clue_bytes += bytes_of(clue);
+    Givens givens;
+    Finder finder;
+    find_on(finder, nonogram, column_clues, row_clues, step_bound, givens);
+    givens.memory_bytes = clue_bytes + finder_bytes(finder) + bytes_of(givens.cells);
+    return givens;
+}
+
+} // namespace solve
