@@ -30,6 +30,13 @@
 // overlap once there is any slack, and every cell outside those overlaps
 // lies in the gap between runs packed left and runs packed right), which
 // costs one pass over the line.
+//
+// A line being solved from its ends inwards holds one long stretch of
+// unknown cells between its known parts. There the wide table's windows
+// repeat: each is the one before it, closed upwards from the left and
+// downwards from the right, so they are taken over instead of computed, and
+// each run there adds one range of splits that may be gaps and one of cells
+// that may be filled. The cost then follows the runs near known cells.
 #include "solve/line_solver.h"
 
 #include <algorithm>
@@ -103,6 +110,10 @@ void reserve_line_scratch(LineScratch& scratch, std::int32_t max_length)
     scratch.filled_before.assign(splits, 0);
     scratch.filled_from.assign(splits, 0);
     scratch.cover.assign(splits, 0);
+    scratch.known_before.assign(splits, 0);
+    scratch.known_flipped.assign(splits, 0);
+    scratch.reps.assign(3 * (std::size_t(max_length) / 2 + 2), 0);
+    scratch.ones.assign(words, 0);
     scratch.max_length = max_length;
 }
 
@@ -110,12 +121,14 @@ std::size_t line_scratch_bytes(const LineScratch& scratch)
 {
     return sizeof(std::uint64_t) * (scratch.forward.capacity() + scratch.reverse.capacity() +
                                     scratch.fits.capacity() + scratch.mirrored.capacity() +
-                                    scratch.sides.capacity() + scratch.marks.capacity()) +
+                                    scratch.sides.capacity() + scratch.marks.capacity() +
+                                    scratch.ones.capacity()) +
            scratch.flipped.capacity() + scratch.narrow_forward.capacity() + scratch.narrow_backward.capacity() +
            scratch.narrow_gap.capacity() + scratch.narrow_empty.capacity() +
            sizeof(std::int32_t) * (scratch.flipped_clue.capacity() + scratch.starts.capacity() +
                                    scratch.filled_before.capacity() + scratch.filled_from.capacity() +
-                                   scratch.cover.capacity());
+                                   scratch.cover.capacity() + scratch.known_before.capacity() +
+                                   scratch.known_flipped.capacity() + scratch.reps.capacity());
 }
 
 namespace {
@@ -282,18 +295,61 @@ void build_side(const std::uint8_t* cells, std::int32_t n, std::int32_t longest_
                     base + std::size_t(p + 1) * side.words);
 }
 
+// Whether a window holds every split from its lowest set one up (or none).
+bool closed_upwards(const std::uint64_t* row, std::int32_t window)
+{
+    const std::int32_t words = words_for(window);
+    std::int32_t w = 0;
+    while (w < words && row[w] == 0)
+        ++w;
+    if (w == words)
+        return true;
+    std::uint64_t want = ~((row[w] & (~row[w] + 1)) - 1);
+    for (; w < words; ++w, want = ~std::uint64_t(0)) {
+        if (w == words - 1 && window % 64 != 0)
+            want &= (std::uint64_t(1) << (window % 64)) - 1;
+        if (row[w] != want)
+            return false;
+    }
+    return true;
+}
+
 // The windows of splits at lo[j] .. lo[j] + window - 1 for j = 0..k, from
 // the left, into table (stride words each); when fits is not null, also the
 // mask each window was reached through (where run j - 1 can end). work has
 // 2 x (stride + 1) words.
-void reach_from_left(const std::int32_t* clue, std::int32_t k, const std::int32_t* lo, std::int32_t window,
-                     const Side& side, std::uint64_t* table, std::uint64_t* fits, std::uint64_t* work)
+//
+// Where window j and the cells of run j - 1 before it are all unknown, the
+// window is its predecessor spread upwards; a predecessor that is already
+// closed upwards comes out unchanged, so the window is not computed:
+// rep[j] names the row that holds it (j itself when computed). A long
+// stretch of unknown cells then costs one test a run. known[i] counts the
+// known cells among [0, i), i <= n. Returns the rows computed.
+std::int32_t reach_from_left(const std::int32_t* clue, std::int32_t k, const std::int32_t* lo, std::int32_t window,
+                             const Side& side, const std::int32_t* known, std::int32_t n, std::uint64_t* table,
+                             std::uint64_t* fits, std::uint64_t* work, std::int32_t* rep)
 {
     const std::int32_t words = words_for(window);
     const std::size_t stride = std::size_t(words);
     std::uint64_t* const open = work;              // may-be-empty bits of the window
     std::uint64_t* const end = work + stride + 1;  // where the last run may end
+    std::int32_t computed = 0;
+    std::int32_t tested = -1;   // the row last tested for closure, and the answer
+    bool tested_closed = false;
     for (std::int32_t j = 0; j <= k; ++j) {
+        if (j > 0 && known[std::min(lo[j] + window - 1, n)] == known[lo[j - 1]]) {
+            const std::int32_t held = rep[j - 1];
+            if (held != tested) {
+                tested = held;
+                tested_closed = closed_upwards(table + std::size_t(held) * stride, window);
+            }
+            if (tested_closed) {
+                rep[j] = held;
+                continue;
+            }
+        }
+        rep[j] = j;
+        ++computed;
         extract(side.gap, lo[j], window, open);
         std::uint64_t* const row = table + std::size_t(j) * stride;
         if (j == 0) {
@@ -301,7 +357,8 @@ void reach_from_left(const std::int32_t* clue, std::int32_t k, const std::int32_
             end[0] = 1;
         } else {
             const std::int32_t run = clue[j - 1];
-            std::copy(open, open + words, end);
+            for (std::int32_t w = 0; w < words; ++w)
+                end[w] = open[w];
             std::int32_t shift = 0;   // the run is built from power-of-two pieces
             for (std::int32_t p = 0; (std::int64_t(1) << p) <= run; ++p) {
                 if (!((run >> p) & 1))
@@ -317,8 +374,9 @@ void reach_from_left(const std::int32_t* clue, std::int32_t k, const std::int32_
             }
             clear_above(end, window);
             if (fits != nullptr)
-                std::copy(end, end + words, fits + std::size_t(j) * stride);
-            const std::uint64_t* const before = table + std::size_t(j - 1) * stride;
+                for (std::int32_t w = 0; w < words; ++w)
+                    fits[std::size_t(j) * stride + std::size_t(w)] = end[w];
+            const std::uint64_t* const before = table + std::size_t(rep[j - 1]) * stride;
             for (std::int32_t w = 0; w < words; ++w)
                 end[w] &= before[w];
         }
@@ -333,6 +391,7 @@ void reach_from_left(const std::int32_t* clue, std::int32_t k, const std::int32_
             row[w] = t | ((total ^ g) & g);
         }
     }
+    return computed;
 }
 
 // The table one split point a byte, for windows narrow enough that the
@@ -442,13 +501,68 @@ bool solve_narrow(const std::int32_t* clue, std::int32_t k, std::uint8_t* cells,
     return true;
 }
 
+// Sets bits [from, to) of bits.
+void set_range(std::uint64_t* bits, std::int32_t from, std::int32_t to)
+{
+    for (std::int32_t w = from / 64; w * 64 < to; ++w) {
+        std::uint64_t mask = ~std::uint64_t(0);
+        if (w == from / 64)
+            mask &= ~std::uint64_t(0) << (from % 64);
+        if ((w + 1) * 64 > to)
+            mask &= ~std::uint64_t(0) >> (64 - to % 64);
+        bits[w] |= mask;
+    }
+}
+
+// Lowest and highest set bit of a window, -1 when none is set.
+std::int32_t lowest_bit(const std::uint64_t* row, std::int32_t words)
+{
+    for (std::int32_t w = 0; w < words; ++w)
+        if (row[w] != 0)
+            return 64 * w + __builtin_ctzll(row[w]);
+    return -1;
+}
+
+std::int32_t highest_bit(const std::uint64_t* row, std::int32_t words)
+{
+    for (std::int32_t w = words - 1; w >= 0; --w)
+        if (row[w] != 0)
+            return 64 * w + 63 - __builtin_clzll(row[w]);
+    return -1;
+}
+
+// Ranges of set bits gathered in increasing order, set in runs.
+struct Ranges {
+    std::uint64_t* bits;
+    std::int32_t from = 0;
+    std::int32_t to = 0;   // the pending range [from, to), empty when equal
+
+    void add(std::int32_t start, std::int32_t stop)
+    {
+        if (start <= to && from < to) {
+            to = std::max(to, stop);
+            return;
+        }
+        flush();
+        from = start;
+        to = stop;
+    }
+
+    void flush()
+    {
+        if (from < to)
+            set_range(bits, from, to);
+        from = to = 0;
+    }
+};
+
 // The table 64 split points a word.
 bool solve_wide(const std::int32_t* clue, std::int32_t k, std::int32_t longest_run, std::uint8_t* cells,
                 std::int32_t n, std::int32_t window, LineScratch& scratch, std::int64_t& steps)
 {
     const std::int32_t words = words_for(window);
     const std::size_t stride = std::size_t(words);
-    steps += std::int64_t(k + 1) * words * 24 + 2 * std::int64_t(n);
+    steps += 3 * std::int64_t(n) + std::int64_t(k + 1);
 
     const std::int32_t set_words = line_words(scratch.max_length);
     const std::int32_t levels = levels_for(scratch.max_length);
@@ -476,27 +590,77 @@ bool solve_wide(const std::int32_t* clue, std::int32_t k, std::int32_t longest_r
         lo_flipped[j + 1] = lo_flipped[j] + flipped_clue[j] + 1;
     }
     std::reverse_copy(cells, cells + n, flipped);
+    std::int32_t* const known = scratch.known_before.data();
+    std::int32_t* const known_flipped = scratch.known_flipped.data();
+    known[0] = 0;
+    for (std::int32_t i = 0; i < n; ++i)
+        known[i + 1] = known[i] + (cells[i] != unknown);
+    for (std::int32_t i = 0; i <= n; ++i)
+        known_flipped[i] = known[n] - known[n - i];
+    const std::size_t rep_stride = std::size_t(scratch.max_length) / 2 + 2;
+    std::int32_t* const left_rep = scratch.reps.data();
+    std::int32_t* const reverse_rep = left_rep + rep_stride;
+    std::int32_t* const right_rep = reverse_rep + rep_stride;
 
     build_side(cells, n, longest_run, sides[0]);
     std::uint64_t* const forward = scratch.forward.data();
     std::uint64_t* const fits = scratch.fits.data();
-    reach_from_left(clue, k, lo, window, sides[0], forward, fits, work);
-    if (!bit(forward + std::size_t(k) * stride, window - 1))
+    std::int64_t rows = reach_from_left(clue, k, lo, window, sides[0], known, n, forward, fits, work, left_rep);
+    if (!bit(forward + std::size_t(left_rep[k]) * stride, window - 1)) {
+        steps += rows * words * 6;
         return false;
+    }
     build_side(flipped, n, longest_run, sides[1]);
     std::uint64_t* const reverse = scratch.reverse.data();
-    reach_from_left(flipped_clue, k, lo_flipped, window, sides[1], reverse, nullptr, work);
+    rows += reach_from_left(flipped_clue, k, lo_flipped, window, sides[1], known_flipped, n, reverse, nullptr, work,
+                            reverse_rep);
 
-    // mirrored[j]: splits of window j reachable from the right.
+    // mirrored[j]: splits of window j reachable from the right. A row the
+    // reversed line did not compute is the turned copy of a later one.
     std::uint64_t* const mirrored = scratch.mirrored.data();
-    for (std::int32_t j = 0; j <= k; ++j)
-        turn_round(reverse + std::size_t(k - j) * stride, window, spare, mirrored + std::size_t(j) * stride);
+    for (std::int32_t j = 0; j <= k; ++j) {
+        right_rep[j] = k - reverse_rep[k - j];
+        if (right_rep[j] == j) {
+            turn_round(reverse + std::size_t(k - j) * stride, window, spare, mirrored + std::size_t(j) * stride);
+            ++rows;
+        }
+    }
+    std::uint64_t* const ones = scratch.ones.data();
+    std::fill(ones, ones + words, ~std::uint64_t(0));
+    clear_above(ones, window);
 
     std::fill(can_fill, can_fill + set_words, 0);
     std::fill(can_gap, can_gap + set_words, 0);
+    Ranges gaps{can_gap};
+    Ranges fills{can_fill};
+    std::int32_t low_row = -1;   // the rows whose lowest and highest bits were last found
+    std::int32_t low = -1;
+    std::int32_t high_row = -1;
+    std::int32_t high = -1;
     for (std::int32_t j = 0; j <= k; ++j) {
-        const std::uint64_t* const left = forward + std::size_t(j) * stride;
-        const std::uint64_t* const right = mirrored + std::size_t(j) * stride;
+        const std::uint64_t* const left = forward + std::size_t(left_rep[j]) * stride;
+        const std::uint64_t* const right = mirrored + std::size_t(right_rep[j]) * stride;
+        // Inside a stretch of unknown cells the rows were not computed: the
+        // left one is closed upwards, the right one downwards, where run j
+        // ends anything fits and the right row after it is the same, so run
+        // j and the gap before it take one range of splits each.
+        if (j < k && left_rep[j] != j && left_rep[j + 1] != j + 1 && right_rep[j] != j &&
+            right_rep[j + 1] == right_rep[j]) {
+            if (left_rep[j] != low_row) {
+                low_row = left_rep[j];
+                low = lowest_bit(left, words);
+            }
+            if (right_rep[j] != high_row) {
+                high_row = right_rep[j];
+                high = highest_bit(right, words);
+            }
+            if (low >= 0 && low <= high) {
+                gaps.add(lo[j] + low, lo[j] + high + 1);
+                fills.add(lo[j] + low, lo[j] + high + clue[j]);
+            }
+            continue;
+        }
+        ++rows;
         for (std::int32_t w = 0; w < words; ++w)
             placed[w] = left[w] & right[w];
         or_at(can_gap, lo[j], placed, window);
@@ -505,8 +669,8 @@ bool solve_wide(const std::int32_t* clue, std::int32_t k, std::int32_t longest_r
         // Run j starting at split lo[j] + d: its end fits, and the split
         // after its gap cell is reachable from the right.
         const std::int32_t run = clue[j];
-        const std::uint64_t* const end = fits + std::size_t(j + 1) * stride;
-        const std::uint64_t* const after = mirrored + std::size_t(j + 1) * stride;
+        const std::uint64_t* const end = left_rep[j + 1] == j + 1 ? fits + std::size_t(j + 1) * stride : ones;
+        const std::uint64_t* const after = mirrored + std::size_t(right_rep[j + 1]) * stride;
         const std::int32_t spread = window + run - 1;
         const std::int32_t spread_words = words_for(spread);
         std::uint64_t any = 0;
@@ -524,6 +688,9 @@ bool solve_wide(const std::int32_t* clue, std::int32_t k, std::int32_t longest_r
             widen(placed, spread_words, run - width);
         or_at(can_fill, lo[j], placed, spread);
     }
+    gaps.flush();
+    fills.flush();
+    steps += rows * words * 6;
     for (std::int32_t i = 0; i < n; ++i) {
         if (cells[i] != unknown)
             continue;
@@ -537,7 +704,6 @@ bool solve_wide(const std::int32_t* clue, std::int32_t k, std::int32_t longest_r
     }
     return true;
 }
-
 
 // The exact deduction on a line whose known cells leave no known prefix or
 // suffix to take off.

@@ -35,6 +35,11 @@ struct LineScratch {
     std::vector<std::int32_t> filled_from;       // per split: cells from it that may all be filled
     std::vector<std::int32_t> cover;             // difference array of possible runs
     std::int32_t max_length = -1;
+    // Skipping stretches of unknown cells in the wide table.
+    std::vector<std::int32_t> known_before;      // per split: known cells before it, the line
+    std::vector<std::int32_t> known_flipped;     // the same for the reversed line
+    std::vector<std::int32_t> reps;              // per run count and table: the row holding its window
+    std::vector<std::uint64_t> ones;             // every split of a window
 };
 
 // Sizes scratch for lines of up to max_length cells and any clue.
