@@ -41,6 +41,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 namespace solve {
 
@@ -278,17 +279,43 @@ struct Side {
     std::int32_t words;   // of each set
 };
 
+// Bit c of the result: byte c of eight 0/1 bytes.
+std::uint64_t gather_bytes(std::uint64_t bytes)
+{
+    return (bytes * 0x0102040810204080ull) >> 56;
+}
+
 void build_side(const std::uint8_t* cells, std::int32_t n, std::int32_t longest_run, Side& side)
 {
     std::uint64_t* const gap = side.gap;
     std::uint64_t* const base = side.powers;
     std::fill(gap, gap + side.words, 0);
     std::fill(base, base + side.words, 0);
-    gap[0] = 1;
-    for (std::int32_t i = 0; i < n; ++i) {
-        gap[(i + 1) / 64] |= std::uint64_t(cells[i] != filled) << ((i + 1) % 64);
-        base[(i + 2) / 64] |= std::uint64_t(cells[i] != empty) << ((i + 2) % 64);
+    // 64 cells a word, read eight at a time: bit c of may_empty and
+    // may_fill for cell start + c.
+    constexpr std::uint64_t low_bits = 0x0101010101010101ull;
+    for (std::int32_t start = 0; start < n; start += 64) {
+        const std::int32_t count = std::min(64, n - start);
+        std::uint64_t may_empty = 0;
+        std::uint64_t may_fill = 0;
+        std::int32_t c = 0;
+        for (; c + 8 <= count; c += 8) {
+            std::uint64_t bytes = 0;
+            std::memcpy(&bytes, cells + start + c, 8);
+            may_empty |= gather_bytes(((bytes >> 1) & low_bits) ^ low_bits) << c;   // not filled
+            may_fill |= gather_bytes((bytes & low_bits) ^ low_bits) << c;           // not empty
+        }
+        for (; c < count; ++c) {
+            may_empty |= std::uint64_t(cells[start + c] != filled) << c;
+            may_fill |= std::uint64_t(cells[start + c] != empty) << c;
+        }
+        const std::int32_t w = start / 64;
+        gap[w] |= may_empty << 1;
+        gap[w + 1] |= may_empty >> 63;
+        base[w] |= may_fill << 2;
+        base[w + 1] |= may_fill >> 62;
     }
+    gap[0] |= 1;
     gap[(n + 1) / 64] |= std::uint64_t(1) << ((n + 1) % 64);
     for (std::int32_t p = 0; (std::int64_t(2) << p) <= longest_run; ++p)
         and_shifted(base + std::size_t(p) * side.words, side.words, std::int32_t(1) << p,
@@ -691,16 +718,20 @@ bool solve_wide(const std::int32_t* clue, std::int32_t k, std::int32_t longest_r
     gaps.flush();
     fills.flush();
     steps += rows * words * 6;
-    for (std::int32_t i = 0; i < n; ++i) {
-        if (cells[i] != unknown)
-            continue;
-        const bool fill = bit(can_fill, i);
-        const bool gap = bit(can_gap, i + 1);
-        assert(fill || gap);
-        if (!gap)
-            cells[i] = filled;
-        else if (!fill)
-            cells[i] = empty;
+    // 64 cells a word: the unknown ones, from the line's own bit sets.
+    const std::uint64_t* const may_empty = sides[0].gap;
+    const std::uint64_t* const may_fill = sides[0].powers;
+    for (std::int32_t w = 0; 64 * w < n; ++w) {
+        std::uint64_t open = ((may_empty[w] >> 1) | (may_empty[w + 1] << 63)) &
+                             ((may_fill[w] >> 2) | (may_fill[w + 1] << 62));
+        if (64 * (w + 1) > n)
+            open &= ~std::uint64_t(0) >> (64 * (w + 1) - n);
+        const std::uint64_t gap = (can_gap[w] >> 1) | (can_gap[w + 1] << 63);
+        assert((open & ~gap & ~can_fill[w]) == 0);
+        for (std::uint64_t fill = open & ~gap; fill != 0; fill &= fill - 1)
+            cells[64 * w + __builtin_ctzll(fill)] = filled;
+        for (std::uint64_t clear = open & gap & ~can_fill[w]; clear != 0; clear &= clear - 1)
+            cells[64 * w + __builtin_ctzll(clear)] = empty;
     }
     return true;
 }
