@@ -85,6 +85,10 @@ constexpr std::int32_t mark_sets = 8;
 // wide table costs about as much as this many bytes.
 constexpr std::int32_t narrow_window = 48;
 
+// A stretch of unknown cells this long makes the wide table the cheaper one
+// even for narrow windows.
+constexpr std::int32_t long_stretch = 128;
+
 } // namespace
 
 void reserve_line_scratch(LineScratch& scratch, std::int32_t max_length)
@@ -100,7 +104,6 @@ void reserve_line_scratch(LineScratch& scratch, std::int32_t max_length)
     scratch.mirrored.assign(table, 0);
     scratch.sides.assign(2 * (1 + std::size_t(levels_for(max_length))) * words, 0);
     scratch.marks.assign(std::size_t(mark_sets) * words, 0);
-    scratch.flipped.assign(std::size_t(max_length), 0);
     scratch.flipped_clue.assign(std::size_t(max_length) / 2 + 1, 0);
     scratch.starts.assign(2 * (std::size_t(max_length) / 2 + 2), 0);
     const std::size_t splits = std::size_t(max_length) + 2;
@@ -111,8 +114,7 @@ void reserve_line_scratch(LineScratch& scratch, std::int32_t max_length)
     scratch.filled_before.assign(splits, 0);
     scratch.filled_from.assign(splits, 0);
     scratch.cover.assign(splits, 0);
-    scratch.known_before.assign(splits, 0);
-    scratch.known_flipped.assign(splits, 0);
+    scratch.cell_masks.assign(4 * words, 0);
     scratch.reps.assign(3 * (std::size_t(max_length) / 2 + 2), 0);
     scratch.ones.assign(words, 0);
     scratch.max_length = max_length;
@@ -123,13 +125,12 @@ std::size_t line_scratch_bytes(const LineScratch& scratch)
     return sizeof(std::uint64_t) * (scratch.forward.capacity() + scratch.reverse.capacity() +
                                     scratch.fits.capacity() + scratch.mirrored.capacity() +
                                     scratch.sides.capacity() + scratch.marks.capacity() +
-                                    scratch.ones.capacity()) +
-           scratch.flipped.capacity() + scratch.narrow_forward.capacity() + scratch.narrow_backward.capacity() +
+                                    scratch.ones.capacity() + scratch.cell_masks.capacity()) +
+           scratch.narrow_forward.capacity() + scratch.narrow_backward.capacity() +
            scratch.narrow_gap.capacity() + scratch.narrow_empty.capacity() +
            sizeof(std::int32_t) * (scratch.flipped_clue.capacity() + scratch.starts.capacity() +
                                    scratch.filled_before.capacity() + scratch.filled_from.capacity() +
-                                   scratch.cover.capacity() + scratch.known_before.capacity() +
-                                   scratch.known_flipped.capacity() + scratch.reps.capacity());
+                                   scratch.cover.capacity() + scratch.reps.capacity());
 }
 
 namespace {
@@ -285,41 +286,64 @@ std::uint64_t gather_bytes(std::uint64_t bytes)
     return (bytes * 0x0102040810204080ull) >> 56;
 }
 
-void build_side(const std::uint8_t* cells, std::int32_t n, std::int32_t longest_run, Side& side)
+// Bit c of may_empty and may_fill: cell c can be empty, can be filled;
+// 64 cells a word, read eight at a time.
+void mask_cells(const std::uint8_t* cells, std::int32_t n, std::uint64_t* may_empty, std::uint64_t* may_fill)
+{
+    constexpr std::uint64_t low_bits = 0x0101010101010101ull;
+    for (std::int32_t start = 0; start < n; start += 64) {
+        const std::int32_t count = std::min(64, n - start);
+        std::uint64_t not_filled = 0;
+        std::uint64_t not_empty = 0;
+        std::int32_t c = 0;
+        for (; c + 8 <= count; c += 8) {
+            std::uint64_t bytes = 0;
+            std::memcpy(&bytes, cells + start + c, 8);
+            not_filled |= gather_bytes(((bytes >> 1) & low_bits) ^ low_bits) << c;
+            not_empty |= gather_bytes((bytes & low_bits) ^ low_bits) << c;
+        }
+        for (; c < count; ++c) {
+            not_filled |= std::uint64_t(cells[start + c] != filled) << c;
+            not_empty |= std::uint64_t(cells[start + c] != empty) << c;
+        }
+        may_empty[start / 64] = not_filled;
+        may_fill[start / 64] = not_empty;
+    }
+}
+
+// A side's bit sets from its cells' masks.
+void build_side(const std::uint64_t* may_empty, const std::uint64_t* may_fill, std::int32_t n,
+                std::int32_t longest_run, Side& side)
 {
     std::uint64_t* const gap = side.gap;
     std::uint64_t* const base = side.powers;
     std::fill(gap, gap + side.words, 0);
     std::fill(base, base + side.words, 0);
-    // 64 cells a word, read eight at a time: bit c of may_empty and
-    // may_fill for cell start + c.
-    constexpr std::uint64_t low_bits = 0x0101010101010101ull;
-    for (std::int32_t start = 0; start < n; start += 64) {
-        const std::int32_t count = std::min(64, n - start);
-        std::uint64_t may_empty = 0;
-        std::uint64_t may_fill = 0;
-        std::int32_t c = 0;
-        for (; c + 8 <= count; c += 8) {
-            std::uint64_t bytes = 0;
-            std::memcpy(&bytes, cells + start + c, 8);
-            may_empty |= gather_bytes(((bytes >> 1) & low_bits) ^ low_bits) << c;   // not filled
-            may_fill |= gather_bytes((bytes & low_bits) ^ low_bits) << c;           // not empty
-        }
-        for (; c < count; ++c) {
-            may_empty |= std::uint64_t(cells[start + c] != filled) << c;
-            may_fill |= std::uint64_t(cells[start + c] != empty) << c;
-        }
-        const std::int32_t w = start / 64;
-        gap[w] |= may_empty << 1;
-        gap[w + 1] |= may_empty >> 63;
-        base[w] |= may_fill << 2;
-        base[w + 1] |= may_fill >> 62;
+    for (std::int32_t w = 0; 64 * w < n; ++w) {
+        gap[w] |= may_empty[w] << 1;
+        gap[w + 1] |= may_empty[w] >> 63;
+        base[w] |= may_fill[w] << 2;
+        base[w + 1] |= may_fill[w] >> 62;
     }
     gap[0] |= 1;
     gap[(n + 1) / 64] |= std::uint64_t(1) << ((n + 1) % 64);
     for (std::int32_t p = 0; (std::int64_t(2) << p) <= longest_run; ++p)
         and_shifted(base + std::size_t(p) * side.words, side.words, std::int32_t(1) << p,
                     base + std::size_t(p + 1) * side.words);
+}
+
+// The first known cell at or after from, or n when none is.
+std::int32_t first_known(const std::uint64_t* may_empty, const std::uint64_t* may_fill, std::int32_t from,
+                         std::int32_t n)
+{
+    for (std::int32_t w = from / 64; 64 * w < n; ++w) {
+        std::uint64_t known = ~(may_empty[w] & may_fill[w]);
+        if (w == from / 64)
+            known &= ~std::uint64_t(0) << (from % 64);
+        if (known != 0)
+            return std::min(n, 64 * w + __builtin_ctzll(known));
+    }
+    return n;
 }
 
 // Whether a window holds every split from its lowest set one up (or none).
@@ -350,10 +374,10 @@ bool closed_upwards(const std::uint64_t* row, std::int32_t window)
 // window is its predecessor spread upwards; a predecessor that is already
 // closed upwards comes out unchanged, so the window is not computed:
 // rep[j] names the row that holds it (j itself when computed). A long
-// stretch of unknown cells then costs one test a run. known[i] counts the
-// known cells among [0, i), i <= n. Returns the rows computed.
+// stretch of unknown cells then costs one test a run. may_empty and
+// may_fill mask the side's n cells. Returns the rows computed.
 std::int32_t reach_from_left(const std::int32_t* clue, std::int32_t k, const std::int32_t* lo, std::int32_t window,
-                             const Side& side, const std::int32_t* known, std::int32_t n, std::uint64_t* table,
+                             const Side& side, const std::uint64_t* may_empty, const std::uint64_t* may_fill, std::int32_t n, std::uint64_t* table,
                              std::uint64_t* fits, std::uint64_t* work, std::int32_t* rep)
 {
     const std::int32_t words = words_for(window);
@@ -363,8 +387,11 @@ std::int32_t reach_from_left(const std::int32_t* clue, std::int32_t k, const std
     std::int32_t computed = 0;
     std::int32_t tested = -1;   // the row last tested for closure, and the answer
     bool tested_closed = false;
+    std::int32_t next_known = -1;   // the first known cell from lo[j - 1] on
     for (std::int32_t j = 0; j <= k; ++j) {
-        if (j > 0 && known[std::min(lo[j] + window - 1, n)] == known[lo[j - 1]]) {
+        if (j > 0 && next_known < lo[j - 1])
+            next_known = first_known(may_empty, may_fill, lo[j - 1], n);
+        if (j > 0 && next_known >= std::min(lo[j] + window - 1, n)) {
             const std::int32_t held = rep[j - 1];
             if (held != tested) {
                 tested = held;
@@ -608,7 +635,6 @@ bool solve_wide(const std::int32_t* clue, std::int32_t k, std::int32_t longest_r
     std::int32_t* const lo = scratch.starts.data();
     std::int32_t* const lo_flipped = lo + scratch.max_length / 2 + 2;
     std::int32_t* const flipped_clue = scratch.flipped_clue.data();
-    std::uint8_t* const flipped = scratch.flipped.data();
     lo[0] = 0;
     lo_flipped[0] = 0;
     for (std::int32_t j = 0; j < k; ++j) {
@@ -616,31 +642,35 @@ bool solve_wide(const std::int32_t* clue, std::int32_t k, std::int32_t longest_r
         flipped_clue[j] = clue[k - 1 - j];
         lo_flipped[j + 1] = lo_flipped[j] + flipped_clue[j] + 1;
     }
-    std::reverse_copy(cells, cells + n, flipped);
-    std::int32_t* const known = scratch.known_before.data();
-    std::int32_t* const known_flipped = scratch.known_flipped.data();
-    known[0] = 0;
-    for (std::int32_t i = 0; i < n; ++i)
-        known[i + 1] = known[i] + (cells[i] != unknown);
-    for (std::int32_t i = 0; i <= n; ++i)
-        known_flipped[i] = known[n] - known[n - i];
+    // The cells' masks, then the reversed line's as the same bits turned round.
+    std::uint64_t* const masks = scratch.cell_masks.data();
+    std::uint64_t* const may_empty = masks;
+    std::uint64_t* const may_fill = masks + set_words;
+    std::uint64_t* const flipped_empty = masks + 2 * std::size_t(set_words);
+    std::uint64_t* const flipped_fill = masks + 3 * std::size_t(set_words);
+    mask_cells(cells, n, may_empty, may_fill);
+    clear_above(may_empty, n);
+    clear_above(may_fill, n);
+    turn_round(may_empty, n, spare, flipped_empty);
+    turn_round(may_fill, n, spare, flipped_fill);
     const std::size_t rep_stride = std::size_t(scratch.max_length) / 2 + 2;
     std::int32_t* const left_rep = scratch.reps.data();
     std::int32_t* const reverse_rep = left_rep + rep_stride;
     std::int32_t* const right_rep = reverse_rep + rep_stride;
 
-    build_side(cells, n, longest_run, sides[0]);
+    build_side(may_empty, may_fill, n, longest_run, sides[0]);
     std::uint64_t* const forward = scratch.forward.data();
     std::uint64_t* const fits = scratch.fits.data();
-    std::int64_t rows = reach_from_left(clue, k, lo, window, sides[0], known, n, forward, fits, work, left_rep);
+    std::int64_t rows =
+        reach_from_left(clue, k, lo, window, sides[0], may_empty, may_fill, n, forward, fits, work, left_rep);
     if (!bit(forward + std::size_t(left_rep[k]) * stride, window - 1)) {
         steps += rows * words * 6;
         return false;
     }
-    build_side(flipped, n, longest_run, sides[1]);
+    build_side(flipped_empty, flipped_fill, n, longest_run, sides[1]);
     std::uint64_t* const reverse = scratch.reverse.data();
-    rows += reach_from_left(flipped_clue, k, lo_flipped, window, sides[1], known_flipped, n, reverse, nullptr, work,
-                            reverse_rep);
+    rows += reach_from_left(flipped_clue, k, lo_flipped, window, sides[1], flipped_empty, flipped_fill, n, reverse,
+                            nullptr, work, reverse_rep);
 
     // mirrored[j]: splits of window j reachable from the right. A row the
     // reversed line did not compute is the turned copy of a later one.
@@ -718,14 +748,9 @@ bool solve_wide(const std::int32_t* clue, std::int32_t k, std::int32_t longest_r
     gaps.flush();
     fills.flush();
     steps += rows * words * 6;
-    // 64 cells a word: the unknown ones, from the line's own bit sets.
-    const std::uint64_t* const may_empty = sides[0].gap;
-    const std::uint64_t* const may_fill = sides[0].powers;
+    // 64 cells a word: the unknown ones, from the line's masks.
     for (std::int32_t w = 0; 64 * w < n; ++w) {
-        std::uint64_t open = ((may_empty[w] >> 1) | (may_empty[w + 1] << 63)) &
-                             ((may_fill[w] >> 2) | (may_fill[w + 1] << 62));
-        if (64 * (w + 1) > n)
-            open &= ~std::uint64_t(0) >> (64 * (w + 1) - n);
+        const std::uint64_t open = may_empty[w] & may_fill[w];
         const std::uint64_t gap = (can_gap[w] >> 1) | (can_gap[w + 1] << 63);
         assert((open & ~gap & ~can_fill[w]) == 0);
         for (std::uint64_t fill = open & ~gap; fill != 0; fill &= fill - 1)
@@ -755,16 +780,23 @@ bool solve_middle(const std::int32_t* clue, std::int32_t clue_count, std::uint8_
     }
     const std::int32_t window = n + 2 - static_cast<std::int32_t>(need);
 
-    std::int32_t known = 0;
-    for (std::int32_t i = 0; i < n; ++i)
-        known += cells[i] != unknown;
-    if (known == 0) {
+    if (std::all_of(cells, cells + n, [](std::uint8_t cell) { return cell == unknown; })) {
         steps += n + k;
         solve_blank(clue, k, cells, n, window - 1);
         return true;
     }
-    if (window <= narrow_window)
-        return solve_narrow(clue, k, cells, n, window, scratch, steps);
+    if (window <= narrow_window) {
+        // The byte table costs every window; the wide one takes windows
+        // over inside a long stretch of unknown cells.
+        std::int32_t stretch = 0;
+        std::int32_t longest = 0;
+        for (std::int32_t i = 0; i < n; ++i) {
+            stretch = cells[i] == unknown ? stretch + 1 : 0;
+            longest = std::max(longest, stretch);
+        }
+        if (longest < long_stretch)
+            return solve_narrow(clue, k, cells, n, window, scratch, steps);
+    }
     return solve_wide(clue, k, longest_run, cells, n, window, scratch, steps);
 }
 

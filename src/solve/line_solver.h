@@ -23,7 +23,6 @@ struct LineScratch {
     std::vector<std::uint64_t> mirrored;   // the reversed line's windows turned round
     std::vector<std::uint64_t> sides;      // per side: may-be-empty bits, then fit bits by doubling
     std::vector<std::uint64_t> marks;      // cells that may be filled, splits that may be gaps, a spare
-    std::vector<std::uint8_t> flipped;     // the line reversed
     std::vector<std::int32_t> flipped_clue;
     std::vector<std::int32_t> starts;      // least prefix length for each run count, per side
     // The narrow table, a byte per split point.
@@ -36,8 +35,7 @@ struct LineScratch {
     std::vector<std::int32_t> cover;             // difference array of possible runs
     std::int32_t max_length = -1;
     // Skipping stretches of unknown cells in the wide table.
-    std::vector<std::int32_t> known_before;      // per split: known cells before it, the line
-    std::vector<std::int32_t> known_flipped;     // the same for the reversed line
+    std::vector<std::uint64_t> cell_masks;       // per side: cells that may be empty, that may be filled
     std::vector<std::int32_t> reps;              // per run count and table: the row holding its window
     std::vector<std::uint64_t> ones;             // every split of a window
 };
