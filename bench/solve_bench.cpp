@@ -51,16 +51,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Runs = std::vector<std::vector<std::int32_t>>;
 
-Nonogram record_of(const bench::Picture& picture)
-{
-    Nonogram nonogram;
-    nonogram.width = picture.width;
-    nonogram.height = picture.height;
-    nonogram.cells = std::make_unique<std::uint8_t[]>(picture.cells.size());
-    std::copy(picture.cells.begin(), picture.cells.end(), nonogram.cells.get());
-    return nonogram;
-}
-
 // The runs of every row, then of every column, written here apart from the
 // program's clue code.
 Runs runs_of(const std::vector<std::uint8_t>& cells, std::int32_t width, std::int32_t height)
@@ -143,7 +133,7 @@ void check_random(benchmark::State& state, std::int32_t side)
     int logic = 0;
     int guessing = 0;
     for (const bench::Picture& picture : pictures) {
-        records.push_back(record_of(picture));
+        records.push_back(bench::to_record(picture));
         const auto start = Clock::now();
         const solve::CheckResult result = solve::check_puzzle(records.back());
         first_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
@@ -187,7 +177,7 @@ void check_random(benchmark::State& state, std::int32_t side)
 
 void check_logic(benchmark::State& state, const bench::Picture* picture)
 {
-    const Nonogram record = record_of(*picture);
+    const Nonogram record = bench::to_record(*picture);
     const solve::CheckResult result = solve::check_puzzle(record);
     if (result.verdict != solve::Verdict::logic || !verdict_holds(*picture, result)) {
         state.SkipWithError("line logic does not solve this picture");
@@ -213,7 +203,7 @@ void check_logic(benchmark::State& state, const bench::Picture* picture)
 
 void check_999(benchmark::State& state, const bench::Picture* picture)
 {
-    const Nonogram record = record_of(*picture);
+    const Nonogram record = bench::to_record(*picture);
     const auto start = Clock::now();
     const solve::CheckResult result = solve::check_puzzle(record);
     const double first_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -283,7 +273,7 @@ Plain plain_search(const bench::Picture& picture, std::int64_t bound, std::int64
 
 void check_family(benchmark::State& state, const bench::Picture* picture)
 {
-    const Nonogram record = record_of(*picture);
+    const Nonogram record = bench::to_record(*picture);
     auto start = Clock::now();
     const solve::CheckResult result = solve::check_puzzle(record);
     const double check_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -375,7 +365,7 @@ void check_families_to_32(benchmark::State& state)
     for (auto _ : state) {
         std::fill(std::begin(counts), std::end(counts), 0);
         for (const bench::Picture& picture : pictures) {
-            const solve::CheckResult result = solve::check_puzzle(record_of(picture));
+            const solve::CheckResult result = solve::check_puzzle(bench::to_record(picture));
             if (!verdict_holds(picture, result)) {
                 state.SkipWithError("a verdict that does not hold");
                 return;
