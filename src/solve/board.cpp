@@ -25,6 +25,7 @@ void prepare_board(Board& board, std::int32_t width, std::int32_t height, const 
     const std::size_t cell_total = std::size_t(width) * std::size_t(height);
     const std::size_t lines = std::size_t(width) + std::size_t(height);
     board.cells.assign(cell_total, unknown);
+    board.by_column.assign(cell_total, unknown);
     board.guide.assign(cell_total, empty);
     if (picture != nullptr) {
         for (std::size_t cell = 0; cell < cell_total; ++cell)
@@ -97,6 +98,7 @@ void set_cell_at(Board& board, std::size_t cell, std::uint8_t value, std::int32_
 {
     assert(board.cells[cell] == unknown && value != unknown);
     board.cells[cell] = value;
+    board.by_column[std::size_t(column - board.height) * std::size_t(board.height) + std::size_t(row)] = value;
     board.trail.push_back(static_cast<std::int32_t>(cell));
     --board.unknown_count;
     if (value != board.guide[cell]) {
@@ -122,11 +124,14 @@ void undo(Board& board, std::size_t mark)
     while (board.trail.size() > mark) {
         const std::size_t cell = std::size_t(board.trail.back());
         board.trail.pop_back();
+        const std::size_t row = cell / std::size_t(board.width);
+        const std::size_t column = cell % std::size_t(board.width);
         if (board.cells[cell] != board.guide[cell]) {
-            --board.differ[cell / std::size_t(board.width)];
-            --board.differ[cell % std::size_t(board.width) + std::size_t(board.height)];
+            --board.differ[row];
+            --board.differ[column + std::size_t(board.height)];
         }
         board.cells[cell] = unknown;
+        board.by_column[column * std::size_t(board.height) + row] = unknown;
         ++board.unknown_count;
     }
 }
@@ -149,15 +154,15 @@ Flow propagate(Board& board)
         line_shape(board, line, first, stride, length);
         std::uint8_t* const cells = board.line.data();
         std::uint8_t* const before = board.line_before.data();
-        if (stride == 1) {
-            std::copy(board.cells.begin() + std::ptrdiff_t(first), board.cells.begin() + std::ptrdiff_t(first) + length,
-                      cells);
-        } else {
-            for (std::int32_t i = 0; i < length; ++i)
-                cells[i] = board.cells[first + std::size_t(i) * stride];
-        }
+        // A column is read from the column-major copy, one stretch of
+        // bytes as a row is.
+        const std::uint8_t* const from = stride == 1 ? board.cells.data() + first
+                                                     : board.by_column.data() + first * std::size_t(board.height);
+        std::copy(from, from + length, cells);
         std::copy(cells, cells + length, before);
-        // Reading and writing back a column touches one cache line a cell.
+        // A column still counts one step a cell for reading it and one for
+        // writing it back (the grid takes its changes a cache line a cell),
+        // as before the copy, so that the work bound means what it did.
         if (stride != 1)
             board.steps += 2 * std::int64_t(length);
         const ClueList& clue = clue_of(board, line);
@@ -291,7 +296,7 @@ std::size_t first_unknown(const Board& board)
 
 std::size_t board_bytes(const Board& board)
 {
-    return bytes_of(board.cells) + bytes_of(board.guide) + bytes_of(board.differ) + bytes_of(board.differ_scratch) + bytes_of(board.trail) +
+    return bytes_of(board.cells) + bytes_of(board.by_column) + bytes_of(board.guide) + bytes_of(board.differ) + bytes_of(board.differ_scratch) + bytes_of(board.trail) +
            bytes_of(board.queue) + bytes_of(board.queued) + bytes_of(board.line) + bytes_of(board.levels) +
            bytes_of(board.probe_cells) + bytes_of(board.probe_values) + bytes_of(board.probe_common) +
            bytes_of(board.grid) + bytes_of(board.line_before) + line_scratch_bytes(board.scratch);

@@ -29,6 +29,7 @@ struct Board {
     const std::vector<ClueList>* column_clues = nullptr;
     const std::vector<ClueList>* row_clues = nullptr;
     std::vector<std::uint8_t> cells;   // unknown, empty or filled
+    std::vector<std::uint8_t> by_column;   // the same cells column by column, kept in step with cells
     std::vector<std::uint8_t> guide;   // empty or filled
     bool guide_solves = false;         // the guide satisfies every clue
     std::vector<std::int32_t> differ;  // per line: known cells unlike the guide
@@ -82,7 +83,9 @@ void line_shape(const Board& board, std::int32_t line, std::size_t& first, std::
 void enqueue(Board& board, std::int32_t line);
 void clear_queue(Board& board);
 
-// Sets an unknown cell and queues its row and column.
+// Sets an unknown cell and queues its row and column. Every change of
+// cells goes through set_cell, propagate or undo, which keep by_column in
+// step.
 void set_cell(Board& board, std::size_t cell, std::uint8_t value);
 
 // Takes back every cell set since the trail had mark entries.
