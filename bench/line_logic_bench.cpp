@@ -12,7 +12,9 @@
 // steps, and how many line logic solves.
 // line_logic_999/NAME: the hardest 999 x 999 pictures found, three runs each
 // (a picture line logic solves is checked against itself, not the plain
-// fixed point, which would take minutes on some).
+// fixed point, which would take minutes on some; random_50_every_5th_row,
+// which it does not solve, is checked in full at 199 x 199, and at 999 x 999
+// only for being closed under the plain deduction and true to the picture).
 // line_logic_999/python_seed_3: the puzzle check itself on the rows of
 // Python's random.Random(3), 84 % filled, which line logic solves; it must
 // give "logic".
@@ -335,10 +337,54 @@ bench::Picture python_seed_3()
                                  [&](std::int32_t, std::int32_t) { return random.random() < 0.84; });
 }
 
-// The pictures are drawn only when their benchmark runs.
+// Random with every 5th row filled, of size x size cells.
+bench::Picture every_5th_row(std::int32_t size)
+{
+    bench::Picture picture = bench::random_picture("random_50_every_5th_row", size, size, 55, 50);
+    for (std::size_t y = 0; y < std::size_t(size); y += 5)
+        std::fill(picture.cells.begin() + std::ptrdiff_t(y * std::size_t(size)),
+                  picture.cells.begin() + std::ptrdiff_t((y + 1) * std::size_t(size)), 1);
+    return picture;
+}
+
+// Whether every line of the board's cells is left as it is by the plain
+// deduction, and every known cell agrees with the picture: no deduction was
+// missed and none went wrong against the picture.
+bool closed_and_sound(const Puzzle& puzzle, const std::vector<std::uint8_t>& cells)
+{
+    const std::int32_t width = puzzle.picture.width;
+    const std::int32_t height = puzzle.picture.height;
+    for (std::size_t cell = 0; cell < cells.size(); ++cell)
+        if (cells[cell] != solve::unknown && (cells[cell] == solve::filled) != (puzzle.picture.cells[cell] != 0))
+            return false;
+    std::vector<std::uint8_t> line;
+    for (std::int32_t index = 0; index < width + height; ++index) {
+        const bool row = index < height;
+        const std::int32_t length = row ? width : height;
+        auto cell = [&](std::int32_t i) {
+            return row ? std::size_t(index) * std::size_t(width) + std::size_t(i)
+                       : std::size_t(i) * std::size_t(width) + std::size_t(index - height);
+        };
+        line.resize(std::size_t(length));
+        for (std::int32_t i = 0; i < length; ++i)
+            line[std::size_t(i)] = cells[cell(i)];
+        const std::vector<std::uint8_t> read = line;
+        if (!plain_line(row ? puzzle.row_clues[std::size_t(index)] : puzzle.column_clues[std::size_t(index - height)],
+                        line) ||
+            line != read)
+            return false;
+    }
+    return true;
+}
+
+// The pictures are drawn only when their benchmark runs. A picture whose
+// plain fixed point takes minutes has a smaller one of its family, checked
+// against the plain fixed point in full, while the large one is checked to
+// be closed under the plain deduction and true to the picture.
 struct Hard {
     const char* name;
     bench::Picture (*draw)();
+    bench::Picture (*draw_small)() = nullptr;
 };
 
 const Hard hard_999[] = {
@@ -375,12 +421,7 @@ const Hard hard_999[] = {
     // Random with every 5th row filled: the columns' known cells come every
     // 5 cells, so no stretch of unknown cells is long, and the rows get a
     // few cells a solve.
-    {"random_50_every_5th_row", [] {
-         bench::Picture picture = bench::random_picture("random_50_every_5th_row", 999, 999, 55, 50);
-         for (std::size_t y = 0; y < 999; y += 5)
-             std::fill(picture.cells.begin() + std::ptrdiff_t(y * 999), picture.cells.begin() + std::ptrdiff_t(y * 999 + 999), 1);
-         return picture;
-     }},
+    {"random_50_every_5th_row", [] { return every_5th_row(999); }, [] { return every_5th_row(199); }},
     // Random with every 50th row filled: the columns have known cells, so
     // none of them is blank.
     {"random_50_full_rows", [] {
@@ -395,10 +436,22 @@ void line_logic_999(benchmark::State& state, const Hard* hard)
 {
     const Puzzle puzzle = puzzle_of(hard->draw());
     solve::Board board;
-    const std::string error = fixed_point_error(puzzle, board);
-    if (!error.empty()) {
-        state.SkipWithError(error.c_str());
-        return;
+    if (hard->draw_small != nullptr) {
+        const std::string error = fixed_point_error(puzzle_of(hard->draw_small()), board);
+        if (!error.empty()) {
+            state.SkipWithError(("the smaller picture: " + error).c_str());
+            return;
+        }
+        if (!line_logic(puzzle, board) || !closed_and_sound(puzzle, board.cells)) {
+            state.SkipWithError("line logic's result is not closed under the plain deduction or not true to the picture");
+            return;
+        }
+    } else {
+        const std::string error = fixed_point_error(puzzle, board);
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
     }
     state.counters["steps"] = double(board.steps);
     state.counters["unknown"] = double(unknown_cells(board.cells));
