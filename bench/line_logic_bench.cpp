@@ -1,15 +1,18 @@
 // Line logic alone, to its fixed point: every line queued, no work bound,
 // on one board kept from run to run (as the search and the givens use it).
-// Each picture is checked first against a plain fixed point written here
-// with a line solver of its own (every line solved again until none
-// changes), cell for cell; a benchmark fails when they differ.
+// Each picture is checked first: where line logic solves it, the result
+// must be the picture; otherwise it must equal, cell for cell, a plain fixed
+// point written here with a line solver of its own (every line solved again
+// until none changes). A benchmark fails when they differ.
 //
 //   bench/carrelune_bench --benchmark_filter=line_logic
 //
 // line_logic_published/SIZE: the drawings of published.h of one size (all:
 // every one); counters give the median and the worst picture in ms and in
 // steps, and how many line logic solves.
-// line_logic_999/NAME: the hardest 999 x 999 pictures found, one run each.
+// line_logic_999/NAME: the hardest 999 x 999 pictures found, three runs each
+// (a picture line logic solves is checked against itself, not the plain
+// fixed point, which would take minutes on some).
 // line_logic_999/python_seed_3: the puzzle check itself on the rows of
 // Python's random.Random(3), 84 % filled, which line logic solves; it must
 // give "logic".
@@ -189,12 +192,19 @@ std::int64_t unknown_cells(const std::vector<std::uint8_t>& cells)
     return std::count(cells.begin(), cells.end(), solve::unknown);
 }
 
-// Checks the board's fixed point against the plain one; an empty string
-// when they agree.
+// Checks the board's fixed point: the picture itself when line logic
+// solves it, otherwise the plain fixed point, cell for cell. An empty
+// string when it holds.
 std::string fixed_point_error(const Puzzle& puzzle, solve::Board& board)
 {
     if (!line_logic(puzzle, board))
         return "line logic finds a contradiction in a picture's own clues";
+    if (board.unknown_count == 0) {
+        for (std::size_t cell = 0; cell < board.cells.size(); ++cell)
+            if ((board.cells[cell] == solve::filled) != (puzzle.picture.cells[cell] != 0))
+                return "line logic solves the picture into another grid";
+        return {};
+    }
     const std::vector<std::uint8_t> plain = plain_fixed_point(puzzle);
     if (plain != board.cells)
         return "line logic's fixed point differs from the plain one";
@@ -349,6 +359,21 @@ const Hard hard_999[] = {
                                       [](std::int32_t x, std::int32_t y) { return (x + 2 * y) % 7 < 3; });
      }},
     {"alternating", [] { return bench::alternating_picture("alternating", 999, 999); }},
+    // Slanted stripes of period 17 inside a frame: line logic solves it
+    // from the frame inwards, a few cells per line solve.
+    {"stripes_17_in_frame", [] {
+         return bench::shaped_picture("stripes_17_in_frame", 999, 999, [](std::int32_t x, std::int32_t y) {
+             return x < 2 || y < 2 || x > 996 || y > 996 || (7 * x + 13 * y) % 17 < 8;
+         });
+     }},
+    // Random with every 50th row filled: the columns have known cells, so
+    // none of them is blank.
+    {"random_50_full_rows", [] {
+         bench::Picture picture = bench::random_picture("random_50_full_rows", 999, 999, 77, 50);
+         for (std::size_t y = 0; y < 999; y += 50)
+             std::fill(picture.cells.begin() + std::ptrdiff_t(y * 999), picture.cells.begin() + std::ptrdiff_t(y * 999 + 999), 1);
+         return picture;
+     }},
 };
 
 void line_logic_999(benchmark::State& state, const Hard* hard)

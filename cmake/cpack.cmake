@@ -1,10 +1,13 @@
 # Every CPack setting of the project, in one file. Included by
 # cmake/packaging.cmake at configure time, and read again by cpack itself
 # (CPACK_PROJECT_CONFIG_FILE) for each package it makes: the part at the
-# end runs then, when the binaries exist, to compute what the .deb depends
-# on.
+# end runs then, before anything is packed, to refuse a Linux package
+# without its GTK module and to compute what the .deb depends on.
 #
-#   cpack --config build/CPackConfig.cmake           .deb and .tar.gz on Linux
+#   bash scripts/make-packages.sh                    .deb and .tar.gz on Linux,
+#                                                    from a checkout, into build/
+#   cpack --config build/CPackConfig.cmake           the same from a build
+#                                                    folder, into that folder
 #   cmake --build build --target package_windows     .zip and installer, from
 #                                                    the MinGW-w64 cross build
 
@@ -27,6 +30,9 @@ prompt otherwise.")
   set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
   set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
   set(CPACK_STRIP_FILES ON)
+  # The packages and CPack's work folder land in the build folder, wherever
+  # cpack is started from (cpack -B puts them elsewhere).
+  set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
   # Values reach cpack as written here, quotes and $ included.
   set(CPACK_VERBATIM_VARIABLES ON)
   set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_FILE})
@@ -75,6 +81,14 @@ prompt otherwise.")
     else()
       message(STATUS "carrelune: dpkg-deb, dpkg-shlibdeps or gzip not found: no .deb (Debian package dpkg-dev)")
     endif()
+    set(CPACK_CARRELUNE_GENERATORS ${CPACK_GENERATOR})
+    # Whether the desktop package can be made: the menu entry and the
+    # description promise GTK windows.
+    if(TARGET carrelune_gtk)
+      set(CPACK_CARRELUNE_HAS_GTK ON)
+    else()
+      set(CPACK_CARRELUNE_HAS_GTK OFF)
+    endif()
     set(CPACK_CARRELUNE_SHLIBDEPS ${CARRELUNE_DPKG_SHLIBDEPS})
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
@@ -110,6 +124,29 @@ set(CPACK_CARRELUNE_MODULE \"${carrelune_module_file}\")
 endif()
 
 # --- cpack time, once per generator ----------------------------------------
+if(CPACK_GENERATOR MATCHES "^(DEB|TGZ)$")
+  # The packages hold the menu entry, which starts the program without a
+  # terminal: without the GTK module it could show nothing at all.
+  if(NOT CPACK_CARRELUNE_HAS_GTK)
+    message(FATAL_ERROR
+      "carrelune: no GTK module in this build, and a Linux package without it is refused: its menu entry "
+      "would start a program with no window. Install GTK 3's development files (Debian package libgtk-3-dev), "
+      "configure the build again with CARRELUNE_GTK on, and build; or run scripts/make-packages.sh, which does "
+      "all of it.")
+  endif()
+  # cpack reads this file without the project's policies: no IN_LIST.
+  list(FIND CPACK_CARRELUNE_GENERATORS DEB deb_configured)
+  if(deb_configured EQUAL -1)
+    find_program(shlibdeps_now dpkg-shlibdeps)
+    if(shlibdeps_now)
+      message(WARNING "carrelune: no .deb: dpkg-dev was installed after this build was configured; "
+                      "configure ${CPACK_CARRELUNE_BINARY_DIR} again to make the .deb too.")
+    else()
+      message(WARNING "carrelune: no .deb: dpkg-shlibdeps not found (Debian package dpkg-dev); install it "
+                      "and configure the build again to make the .deb too.")
+    endif()
+  endif()
+endif()
 if(CPACK_GENERATOR STREQUAL "DEB")
   # Only what the packages need: the program, its module and documents, and
   # the licence and changelog in Debian's form (see cmake/packaging.cmake).

@@ -1,6 +1,7 @@
 // Runs a fuzz target without libFuzzer on the files given, or on every file
 // in the folders given, so that a crash can be reproduced in a debugger or
-// under valgrind. Exit status 0 when every input ran through.
+// under valgrind. Exit status 0 when every input ran through, 1 when there
+// was none.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +26,11 @@ int main(int argc, char** argv)
         }
     }
     std::sort(inputs.begin(), inputs.end());
+    // An empty folder replays nothing: say so rather than pass.
+    if (inputs.empty()) {
+        std::fprintf(stderr, "no input to replay\n");
+        return 1;
+    }
     for (const auto& input : inputs) {
         std::ifstream in(input, std::ios::binary);
         if (!in) {

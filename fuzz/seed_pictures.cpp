@@ -1,27 +1,9 @@
-// Writes the seed pictures of the fuzz corpus into the folder given: small
-// 1- and 24-bit files of the shapes the reader has to get right (row
-// padding, partial last groups, both row orders, both palette orders, the
-// core header, a missing palette, 12-pixel cells, a mostly white picture
-// that brings the inversion question).
+// Writes the seed pictures of the fuzz corpus (seeds.cpp) into the folder
+// given, one .bmp file each.
 #include <cstdio>
 #include <filesystem>
-#include <string>
 
-#include "bmp_fixture.h"
-
-namespace {
-
-fixture::Picture checker(int width, int height)
-{
-    fixture::Picture picture(static_cast<std::size_t>(height), std::string(static_cast<std::size_t>(width), '.'));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if ((x * 7 + y * 3) % 5 < 2)
-                picture[y][x] = 'X';
-    return picture;
-}
-
-} // namespace
+#include "seeds.h"
 
 int main(int argc, char** argv)
 {
@@ -31,26 +13,7 @@ int main(int argc, char** argv)
     }
     const std::filesystem::path folder = argv[1];
     std::filesystem::create_directories(folder);
-    const auto put = [&](const std::string& name, const fixture::Bytes& bytes) {
+    for (const auto& [name, bytes] : fuzz::seed_pictures())
         fixture::write_file(folder / (name + ".bmp"), bytes);
-    };
-    for (int width : {1, 7, 31, 32, 33, 64})
-        put("mono-w" + std::to_string(width), fixture::mono_bmp(checker(width, 3)));
-    put("mono-topdown", fixture::mono_bmp(checker(9, 4), {.top_down = true}));
-    put("mono-whitefirst", fixture::mono_bmp(checker(9, 4), {.white_first = true}));
-    put("mono-nopalette", fixture::mono_bmp(checker(9, 4), {.palette = false}));
-    put("mono-core", fixture::mono_bmp(checker(9, 4), {.info_size = 12}));
-    put("mono-v5", fixture::mono_bmp(checker(9, 4), {.info_size = 124}));
-    put("mono-wide", fixture::mono_bmp(checker(120, 6)));
-    put("mono-mostly-white", fixture::mono_bmp({"X....", ".....", "....X"}));
-    for (int width = 1; width <= 4; ++width)
-        put("rgb-w" + std::to_string(width), fixture::rgb_bmp(checker(width, 3)));
-    put("rgb-topdown", fixture::rgb_bmp(checker(5, 3), {.top_down = true}));
-    put("rgb-core", fixture::rgb_bmp(checker(5, 3), {.info_size = 12}));
-    put("rgb-threshold", fixture::rgb_bmp(3, 2, [](std::int32_t x, std::int32_t y) {
-            const auto level = static_cast<std::uint8_t>(127 + x + y);   // 127 .. 130
-            return fixture::Rgb{level, 255, level};
-        }));
-    put("header-8bit", fixture::header_only(10, 10, 8));
     return 0;
 }

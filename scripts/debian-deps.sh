@@ -1,22 +1,38 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build and the test suite need, and
 # only those that are missing (nothing is fetched when all are there).
-#   --all  also the packages of the optional tests: benchmarks, desktop
-#          end-to-end tests, fuzzing, sanitizers (listed in .ci/packages.d).
+#   --packages  the build and what the Linux packages need instead of the
+#               tests: GTK 3's development files (the packages hold the GTK
+#               module) and dpkg-dev (the .deb); for scripts/make-packages.sh
+#   --all       also the packages of the optional tests: benchmarks, desktop
+#               end-to-end tests, fuzzing, sanitizers, packaging (listed in
+#               .ci/packages.d).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # python3 draws the icon at build time and runs the script tests.
-packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev python3)
-if [ "${1:-}" = --all ]; then
-  packages+=(libbenchmark-dev)
-  for list in .ci/packages.d/*.txt; do
-    [ -e "$list" ] || continue
-    while read -r package _; do
-      [ -n "$package" ] && packages+=("$package")
-    done < <(sed 's/#.*//' "$list")
-  done
-fi
+packages=(g++ cmake make pkg-config python3)
+case "${1:-}" in
+  "")
+    packages+=(libgtest-dev libgmock-dev)
+    ;;
+  --packages)
+    packages+=(libgtk-3-dev dpkg-dev)
+    ;;
+  --all)
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev)
+    for list in .ci/packages.d/*.txt; do
+      [ -e "$list" ] || continue
+      while read -r package _; do
+        [ -n "$package" ] && packages+=("$package")
+      done < <(sed 's/#.*//' "$list")
+    done
+    ;;
+  *)
+    echo "usage: $0 [--packages | --all]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -11,6 +11,7 @@
 
 #include "core/run.h"
 #include "core/texts.h"
+#include "platform/command_line.h"
 #include "platform/console.h"
 #include "test_support.h"
 
@@ -35,9 +36,14 @@ std::string text_of(const std::filesystem::path& path)
     return std::string(bytes.begin(), bytes.end());
 }
 
+// Stands for standard input as a desktop menu leaves it: /dev/null, which
+// holds no answers.
+const std::string no_terminal = "< /dev/null";
+
 // Runs program with arguments in folder, input on standard input and the
 // environment changed by env (e.g. "-u DISPLAY DISPLAY=:1"); its outputs
-// are kept beside folder, not in it.
+// are kept beside folder, not in it. An input that starts with '<' is the
+// shell's redirection of standard input instead ("< /dev/null", "<&-").
 Outcome run_program(const std::filesystem::path& program, const std::filesystem::path& folder,
                     const std::vector<std::string>& arguments, const std::string& input,
                     const std::string& env = "-u DISPLAY -u WAYLAND_DISPLAY")
@@ -48,8 +54,8 @@ Outcome run_program(const std::filesystem::path& program, const std::filesystem:
     std::string command = "cd " + quoted(folder.string()) + " && env " + env + " " + quoted(program.string());
     for (const std::string& argument : arguments)
         command += " " + quoted(argument);
-    command += " < " + quoted((scratch / "in").string()) + " > " + quoted((scratch / "out").string()) + " 2> " +
-               quoted((scratch / "err").string());
+    command += input.rfind('<', 0) == 0 ? " " + input : " < " + quoted((scratch / "in").string());
+    command += " > " + quoted((scratch / "out").string()) + " 2> " + quoted((scratch / "err").string());
     const int status = std::system(command.c_str());
     Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, text_of(scratch / "out"), text_of(scratch / "err")};
     std::filesystem::remove_all(scratch);
@@ -65,11 +71,53 @@ std::set<std::string> names_in(const std::filesystem::path& folder)
 }
 
 const std::string prompt = "Fichiers Image (*.bmp) : ";
+// The end of the line that says there is no terminal to ask in.
+const std::string nobody_asked = console::to_utf8(console::no_terminal_either) + "\n";
 const std::string box = "[Quenholt's Carrelune] ";
 
 class CommandLineTest : public ProgramTest {};
 
 } // namespace
+
+// What each system's entry point makes of one command line, narrow and wide.
+TEST(CommandLine, EachSystemReadsItsOwnOptions)
+{
+    using command_line::Request;
+    using command_line::System;
+    struct Case {
+        std::vector<std::string> arguments;
+        Request posix, windows;
+    };
+    const Case cases[] = {
+        {{}, Request::dialog, Request::dialog},
+        {{"chat.bmp"}, Request::picture, Request::picture},
+        {{"--help"}, Request::help, Request::help},
+        {{"/?"}, Request::picture, Request::help},
+        {{"/chat.bmp"}, Request::picture, Request::picture},
+        {{"/??"}, Request::picture, Request::picture},
+        {{"--version"}, Request::version, Request::usage},
+        {{"-?"}, Request::usage, Request::usage},
+        {{"/?", "chat.bmp"}, Request::usage, Request::usage},
+        {{"chat.bmp", "--help"}, Request::usage, Request::usage},
+        {{""}, Request::picture, Request::picture},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> narrow;
+        std::vector<std::wstring> wide_texts;
+        for (const std::string& argument : c.arguments) {
+            narrow.push_back(argument.c_str());
+            wide_texts.emplace_back(argument.begin(), argument.end());
+        }
+        std::vector<const wchar_t*> wide;
+        for (const std::wstring& argument : wide_texts)
+            wide.push_back(argument.c_str());
+        const int count = static_cast<int>(c.arguments.size());
+        const std::string line = testing::PrintToString(c.arguments);
+        EXPECT_EQ(command_line::read(narrow.data(), count, System::posix), c.posix) << line;
+        EXPECT_EQ(command_line::read(narrow.data(), count, System::windows), c.windows) << line;
+        EXPECT_EQ(command_line::read(wide.data(), count, System::windows), c.windows) << line;
+    }
+}
 
 TEST_F(CommandLineTest, ArgumentCases)
 {
@@ -77,6 +125,12 @@ TEST_F(CommandLineTest, ArgumentCases)
     const std::string usage = console::to_utf8(texts::usage);
     const std::string success = box + console::to_utf8(texts::success) + "\n";
     const std::set<std::string> all_three = {"out.bmp", "out.html", "solution.bmp"};
+    // Why there are no windows, without a display.
+#ifdef CARRELUNE_GTK_MODULE
+    const std::string no_windows = "carrelune : pas d'affichage (ni DISPLAY ni WAYLAND_DISPLAY) ; ";
+#else
+    const std::string no_windows = console::to_utf8("carrelune : pas de fen\xEAtres (programme construit sans GTK) ; ");
+#endif
     struct Case {
         const char* name;
         std::vector<std::string> arguments;   // "@" stands for the picture's path
@@ -99,6 +153,12 @@ TEST_F(CommandLineTest, ArgumentCases)
         {"an unknown option", {"--verbose"}, "", 2, "", usage, {}},
         {"a short option", {"-h"}, "", 2, "", usage, {}},
         {"a lone dash", {"-"}, "", 2, "", usage, {}},
+        {"a file named /?", {"/?"}, "\n", 0, box + "Impossible d'ouvrir ce fichier.\n", "", {"out.html"}},
+        // Started from a menu, where nobody can answer: nothing is read or
+        // written, and standard error says why.
+        {"no terminal", {}, no_terminal, 1, "", no_windows + nobody_asked, {}},
+        {"no terminal, a picture", {"@"}, no_terminal, 1, "", no_windows + nobody_asked, {}},
+        {"no terminal, --version", {"--version"}, no_terminal, 0, "carrelune " CARRELUNE_EXPECTED_VERSION "\n", "", {}},
     };
 
     // The sheets the dialog gives for the same picture.
@@ -173,35 +233,51 @@ TEST_F(CommandLineTest, SaysWhyGtkIsNotUsed)
     const std::string no_server = "-u WAYLAND_DISPLAY DISPLAY=:4093";
     const std::string cannot_open = "GTK ne peut pas ouvrir l'affichage (DISPLAY=:4093)";
     const std::string not_found = "module carrelune-gtk.so introuvable";
+    const std::string no_display = "carrelune : pas d'affichage (ni DISPLAY ni WAYLAND_DISPLAY) ; ";
+    const std::string gtk_failed = console::to_utf8("carrelune : fen\xEAtres GTK indisponibles : ");
+    const std::string relay = " ; le terminal prend le relais.\n";
     struct Case {
         std::filesystem::path program;
         std::string env;
+        std::string input;    // empty: the picture typed; else how standard input is redirected
         std::string reason;   // empty: nothing on standard error
+        std::string ending;   // of the line on standard error
     };
     const Case cases[] = {
-        {build / "carrelune", no_server, cannot_open},
-        {installed / "bin" / "carrelune", no_server, cannot_open},
-        {alone / "bin" / "carrelune", no_server, not_found},
-        {alone / "bin" / "carrelune", "-u DISPLAY WAYLAND_DISPLAY=carrelune-none", not_found},
-        {alone / "bin" / "carrelune", "-u DISPLAY -u WAYLAND_DISPLAY", ""},
-        {alone / "bin" / "carrelune", "-u WAYLAND_DISPLAY DISPLAY=", ""},
+        {build / "carrelune", no_server, "", cannot_open, relay},
+        {installed / "bin" / "carrelune", no_server, "", cannot_open, relay},
+        {alone / "bin" / "carrelune", no_server, "", not_found, relay},
+        {alone / "bin" / "carrelune", "-u DISPLAY WAYLAND_DISPLAY=carrelune-none", "", not_found, relay},
+        {alone / "bin" / "carrelune", "-u DISPLAY -u WAYLAND_DISPLAY", "", "", ""},
+        {alone / "bin" / "carrelune", "-u WAYLAND_DISPLAY DISPLAY=", "", "", ""},
+        // Nobody to ask either: the program ends at once with status 1.
+        {build / "carrelune", no_server, no_terminal, cannot_open, " ; " + nobody_asked},
+        {alone / "bin" / "carrelune", no_server, no_terminal, not_found, " ; " + nobody_asked},
+        // Closed, not even /dev/null: GTK's first file must not be taken
+        // for standard input.
+        {installed / "bin" / "carrelune", no_server, "<&-", cannot_open, " ; " + nobody_asked},
+        {alone / "bin" / "carrelune", "-u DISPLAY -u WAYLAND_DISPLAY", no_terminal, "", ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.program.string() + " " + c.env);
+        SCOPED_TRACE(c.program.string() + " " + c.env + " " + c.input);
         const std::filesystem::path run_folder = folder_.path() / "run";
         std::filesystem::remove_all(run_folder);
         std::filesystem::create_directory(run_folder);
-        const Outcome outcome = run_program(c.program, run_folder, {}, picture + "\n\n", c.env);
-        EXPECT_EQ(outcome.status, 0);
-        EXPECT_EQ(outcome.out, prompt + box + console::to_utf8(texts::success) + "\n");
-        if (c.reason.empty()) {
+        const bool asked = c.input.empty();
+        const Outcome outcome = run_program(c.program, run_folder, {}, asked ? picture + "\n\n" : c.input, c.env);
+        EXPECT_EQ(outcome.status, asked ? 0 : 1);
+        EXPECT_EQ(outcome.out, asked ? prompt + box + console::to_utf8(texts::success) + "\n" : "");
+        EXPECT_EQ(names_in(run_folder).size(), asked ? 3u : 0u);
+        if (!asked && c.reason.empty()) {
+            EXPECT_EQ(outcome.err, no_display + nobody_asked);
+        } else if (c.reason.empty()) {
             EXPECT_EQ(outcome.err, "");
         } else {
-            // One line, naming the reason.
-            EXPECT_EQ(outcome.err.rfind(console::to_utf8("carrelune : fen\xEAtres GTK indisponibles : "), 0), 0u)
-                << outcome.err;
+            // One line, naming the reason and what comes of it.
+            EXPECT_EQ(outcome.err.rfind(gtk_failed, 0), 0u) << outcome.err;
             EXPECT_NE(outcome.err.find(c.reason), std::string::npos) << outcome.err;
             EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
+            EXPECT_TRUE(outcome.err.ends_with(c.ending)) << outcome.err;
         }
     }
 }

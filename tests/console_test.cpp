@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #include "platform/console.h"
@@ -31,18 +32,58 @@ class ConsoleTest : public ProgramTest {};
 
 } // namespace
 
-TEST_F(ConsoleTest, YesNoAcceptsFrenchAndEnglishYesInAnyCase)
+TEST(ConsoleAnswer, YesNoReadsOneWordInAnyCaseWithSpacesAround)
 {
-    const std::pair<const char*, bool> cases[] = {
-        {"o\n", true},  {"OUI\n", true}, {"y\n", true},   {"Yes\r\n", true}, {"n\n", false},
-        {"non\n", false}, {"\n", false}, {"", false},     {"oui !\n", false}, {"yess\n", false},
+    const std::pair<const char*, std::optional<bool>> cases[] = {
+        {"o", true},         {"OUI", true},      {"y", true},         {"Yes", true},    {" o", true},
+        {"o ", true},        {"\t oUi \r", true}, {"n", false},       {"NON", false},   {"No", false},
+        {" n ", false},      {"", false},         {"   ", false},     {"\t", false},    {"oui !", std::nullopt},
+        {"yess", std::nullopt}, {"o o", std::nullopt}, {"nn", std::nullopt}, {"0", std::nullopt},
+        {"\xC3\xB4", std::nullopt},
     };
-    for (auto [input, yes] : cases) {
-        bool answer = !yes;
-        const std::string printed =
-            with_terminal(input, [&] { answer = console::message_yes_no("Quenholt's Carrelune", "Inverser ?"); });
-        EXPECT_EQ(answer, yes) << input;
-        EXPECT_EQ(printed, "[Quenholt's Carrelune] Inverser ? [o/n] ");
+    for (auto [answer, meaning] : cases)
+        EXPECT_EQ(console::read_yes_no(answer), meaning) << '"' << answer << '"';
+}
+
+TEST_F(ConsoleTest, YesNoAsksAgainAfterAnUnclearAnswer)
+{
+    const std::string question = "[Quenholt's Carrelune] Inverser ? [o/n] ";
+    const std::string again = "R\xC3\xA9pondez o (oui) ou n (non) : ";
+    const std::string given_up = "R\xC3\xA9ponse pas claire : c'est non.\n";
+    static_assert(console::unclear_answers_asked_again == 3);
+    struct Case {
+        const char* input;
+        bool yes;
+        int asked_again;
+        bool gave_up;
+        const char* left;   // what the question did not read
+    };
+    const Case cases[] = {
+        {"o\nnext\n", true, 0, false, "next"},
+        {"Yes\r\nnext\n", true, 0, false, "next"},
+        {"\nnext\n", false, 0, false, "next"},
+        {"", false, 0, false, ""},
+        {"oui !\n o\nnext\n", true, 1, false, "next"},
+        {"?\nmaybe\n\n", false, 2, false, ""},
+        {"a\nb\nc\nOUI\nnext\n", true, 3, false, "next"},
+        {"a\nb\nc\nd\nnext\n", false, 3, true, "next"},
+        {"a\nb", false, 2, false, ""},   // end of input while asking again
+    };
+    for (const Case& c : cases) {
+        bool answer = !c.yes;
+        std::string left;
+        const std::string printed = with_terminal(c.input, [&] {
+            answer = console::message_yes_no("Quenholt's Carrelune", "Inverser ?");
+            std::getline(std::cin, left);
+        });
+        EXPECT_EQ(answer, c.yes) << c.input;
+        std::string expected = question;
+        for (int i = 0; i < c.asked_again; ++i)
+            expected += again;
+        if (c.gave_up)
+            expected += given_up;
+        EXPECT_EQ(printed, expected) << c.input;
+        EXPECT_EQ(left, c.left) << c.input;
     }
 }
 
@@ -185,6 +226,68 @@ TEST_F(ConsoleTest, TheProgramTurnsAPictureIntoThreeFiles)
             extra += sheet[y][x] != solution[y][x];
     EXPECT_EQ(extra, 11u * 64u);
     EXPECT_EQ(fixture::read_file(folder_.path() / "out.html").size(), 104u);
+}
+
+// The question through the built program: the answer as typed or pasted,
+// and what the sheets then hold. Both ways round the picture is one that
+// line logic solves, so no verdict box follows the success message.
+TEST_F(ConsoleTest, TheProgramReadsTheAnswerToTheQuestionAsTyped)
+{
+    const fixture::Picture picture = {"XXX..", ".....", "....."};
+    const std::string path = picture_file(fixture::mono_bmp(picture));
+    const std::string question =
+        "[Quenholt's Carrelune] Cette image contient plus de blanc que de noir, inverser les couleurs ? [o/n] ";
+    const std::string again = "R\xC3\xA9pondez o (oui) ou n (non) : ";
+    const std::string success = "[Quenholt's Carrelune] Fichiers cr\xC3\xA9\xC3\xA9s avec succ\xC3\xA8s ! :)\n";
+    struct Case {
+        const char* answers;   // the lines after the picture's path
+        bool inverted;
+        int asked_again;
+        bool gave_up;
+    };
+    const Case cases[] = {
+        {" o\n\n", true, 0, false},
+        {"o \n\n", true, 0, false},
+        {"OUI\n\n", true, 0, false},
+        {" Yes\t\n\n", true, 0, false},
+        {"N\n\n", false, 0, false},
+        {" non \n\n", false, 0, false},
+        {"  \n\n", false, 0, false},
+        {"ok\no\n\n", true, 1, false},
+        {"oui!\nsi\nnope\nY\n\n", true, 3, false},
+        {"1\n2\n3\n4\no\n", false, 3, true},
+        {"peut-\xC3\xAAtre\n", false, 1, false},   // then end of input
+        {"", false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answers);
+        const std::filesystem::path run = folder_.path() / "run";
+        std::filesystem::remove_all(run);
+        std::filesystem::create_directory(run);
+        std::ofstream(folder_.path() / "answers.txt") << path << '\n' << c.answers;
+        const std::string command = "cd '" + run.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" CARRELUNE_EXE
+                                    "' < ../answers.txt > ../printed.txt 2> ../errors.txt";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        std::string expected = "Fichiers Image (*.bmp) : " + question;
+        for (int i = 0; i < c.asked_again; ++i)
+            expected += again;
+        if (c.gave_up)
+            expected += "R\xC3\xA9ponse pas claire : c'est non.\n";
+        expected += success;
+        const fixture::Bytes printed = fixture::read_file(folder_.path() / "printed.txt");
+        EXPECT_EQ(std::string(printed.begin(), printed.end()), expected);
+        EXPECT_TRUE(fixture::read_file(folder_.path() / "errors.txt").empty());
+        // The solution sheet has one 8 x 8 square more per filled cell: 3 as
+        // drawn, 12 inverted.
+        const fixture::Picture sheet = fixture::decode_mono_sheet(fixture::read_file(run / "out.bmp"));
+        const fixture::Picture solution = fixture::decode_mono_sheet(fixture::read_file(run / "solution.bmp"));
+        ASSERT_EQ(sheet.size(), solution.size());
+        std::size_t extra = 0;
+        for (std::size_t y = 0; y < sheet.size(); ++y)
+            for (std::size_t x = 0; x < sheet[y].size(); ++x)
+                extra += sheet[y][x] != solution[y][x];
+        EXPECT_EQ(extra, (c.inverted ? 12u : 3u) * 64u);
+    }
 }
 
 TEST_F(ConsoleTest, TheProgramSaysGoodbyeOnAnEmptyAnswer)

@@ -9,6 +9,7 @@
 #include "bmp/bmp_reader.h"
 #include "core/run.h"
 #include "core/texts.h"
+#include "seeds.h"
 #include "test_support.h"
 
 using fixture::Bytes;
@@ -108,7 +109,7 @@ const Picture mostly_filled = {"XXXXXXXXXXXXXXXXXXXXXXXXXXXXXX.XX", "X.XXXXXXXXX
 const Picture small_rgb = {"XX.XX", "X.XXX", "XXXXX"};
 
 struct NamedFile {
-    const char* name;
+    std::string name;
     Bytes bytes;
 };
 
@@ -248,21 +249,32 @@ TEST_F(HostileInputTest, AFileWithAnyOneBitFlippedStillEndsCleanly)
     }
 }
 
-// Inputs that once made a fuzz target fail, replayed through the whole run.
-TEST_F(HostileInputTest, InputsThatOnceCrashedEndCleanly)
+// The fuzz targets' seed pictures and every input that once made a fuzz
+// target fail (tests/regressions), through the whole run: the seeds make
+// the test check something even while tests/regressions holds nothing.
+TEST_F(HostileInputTest, SeedsAndInputsThatOnceCrashedEndCleanly)
 {
+    std::vector<NamedFile> inputs;
+    for (auto& [name, bytes] : fuzz::seed_pictures())
+        inputs.push_back({name, std::move(bytes)});
     const std::filesystem::path folder = std::filesystem::path(CARRELUNE_SOURCE_DIR) / "tests" / "regressions";
-    std::vector<std::filesystem::path> inputs;
+    std::vector<std::filesystem::path> regressions;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         if (entry.path().extension() == ".bmp")
-            inputs.push_back(entry.path());
-    std::sort(inputs.begin(), inputs.end());
-    if (inputs.empty())
-        GTEST_SKIP() << "no input has made a fuzz target fail yet (" << folder << " holds none)";
-    for (const auto& input : inputs) {
-        SCOPED_TRACE(input.filename().string());
-        const Bytes bytes = fixture::read_file(input);
-        for (bool yes : {false, true})
-            run_on(bytes, yes);
+            regressions.push_back(entry.path());
+    std::sort(regressions.begin(), regressions.end());
+    for (const auto& path : regressions)
+        inputs.push_back({path.filename().string(), fixture::read_file(path)});
+    ASSERT_GT(inputs.size(), regressions.size());
+    std::size_t read = 0;
+    for (const NamedFile& input : inputs) {
+        SCOPED_TRACE(input.name);
+        for (bool yes : {false, true}) {
+            const auto boxes = run_on(input.bytes, yes);
+            read += std::find(boxes.begin(), boxes.end(), std::pair{Style::ok, std::string(texts::success)}) !=
+                    boxes.end();
+        }
     }
+    // The seeds are pictures the reader takes, but for one refused depth.
+    EXPECT_GE(read, 2 * (inputs.size() - regressions.size() - 1));
 }

@@ -97,3 +97,142 @@ TEST(SolveLine, LongLinesWithoutSlackAreFixed)
     EXPECT_FALSE(solve::solve_line(alternate.data(), 500, too_short.data(), 998, scratch, steps));
     EXPECT_EQ(too_short, std::vector<std::uint8_t>(998, solve::unknown));
 }
+
+namespace {
+
+// The plain deduction, O(runs x cells), for lines too long to enumerate:
+// prefix[j][i] when cells [0, i) hold runs 0..j-1 exactly, suffix[j][i]
+// when cells [i, n) hold runs j..k-1 exactly. Returns false when no
+// arrangement agrees.
+bool plain_deduction(const Clue& clue, std::vector<std::uint8_t>& cells)
+{
+    const std::size_t n = cells.size();
+    const std::size_t k = clue.size();
+    auto run_fits = [&](std::size_t from, std::size_t run) {
+        for (std::size_t i = from; i < from + run; ++i)
+            if (cells[i] == solve::empty)
+                return false;
+        return true;
+    };
+    auto may_empty = [&](std::size_t i) { return cells[i] != solve::filled; };
+    std::vector<std::vector<bool>> prefix(k + 1, std::vector<bool>(n + 1));
+    std::vector<std::vector<bool>> suffix(k + 2, std::vector<bool>(n + 2));
+    prefix[0][0] = true;
+    for (std::size_t j = 0; j <= k; ++j)
+        for (std::size_t i = 1; i <= n; ++i) {
+            bool fits = may_empty(i - 1) && prefix[j][i - 1];
+            if (j > 0 && i >= std::size_t(clue[j - 1])) {
+                const std::size_t start = i - std::size_t(clue[j - 1]);
+                fits = fits || (run_fits(start, std::size_t(clue[j - 1])) &&
+                                (start == 0 ? j == 1 : may_empty(start - 1) && prefix[j - 1][start - 1]));
+            }
+            prefix[j][i] = fits;
+        }
+    suffix[k][n] = true;
+    for (std::size_t j = k + 1; j-- > 0;)
+        for (std::size_t i = n; i-- > 0;) {
+            bool fits = may_empty(i) && suffix[j][i + 1];
+            if (j < k && i + std::size_t(clue[j]) <= n) {
+                const std::size_t end = i + std::size_t(clue[j]);
+                fits = fits || (run_fits(i, std::size_t(clue[j])) &&
+                                (end == n ? j + 1 == k : may_empty(end) && suffix[j + 1][end + 1]));
+            }
+            suffix[j][i] = fits;
+        }
+    if (!prefix[k][n])
+        return false;
+    std::vector<std::uint8_t> result = cells;
+    for (std::size_t c = 0; c < n; ++c) {
+        if (cells[c] != solve::unknown)
+            continue;
+        bool can_empty = false;
+        for (std::size_t j = 0; j <= k && !can_empty; ++j)
+            can_empty = prefix[j][c] && suffix[j][c + 1];
+        bool can_fill = false;
+        for (std::size_t j = 0; j < k && !can_fill; ++j) {
+            const std::size_t run = std::size_t(clue[j]);
+            for (std::size_t start = c + 1 >= run ? c + 1 - run : 0; start <= c && !can_fill; ++start) {
+                const std::size_t end = start + run;
+                can_fill = end <= n && run_fits(start, run) &&
+                           (start == 0 ? j == 0 : may_empty(start - 1) && prefix[j][start - 1]) &&
+                           (end == n ? j + 1 == k : may_empty(end) && suffix[j + 1][end + 1]);
+            }
+        }
+        if (!can_empty)
+            result[c] = solve::filled;
+        else if (!can_fill)
+            result[c] = solve::empty;
+    }
+    cells = result;
+    return true;
+}
+
+std::uint64_t next_random(std::uint64_t& state)
+{
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return state >> 33;
+}
+
+} // namespace
+
+// Lines longer than one word of split points, with windows from none to
+// many words, runs longer than 64 cells, known cells scattered or gathered
+// at the ends, and known cells that fit no arrangement: the solver agrees
+// with the plain deduction on every one.
+TEST(SolveLine, MatchesThePlainDeductionOnLongLines)
+{
+    solve::LineScratch scratch;
+    solve::reserve_line_scratch(scratch, 300);
+    std::int64_t steps = 0;
+    std::uint64_t state = 13;
+    int refused = 0;
+    int fixed = 0;
+    for (int trial = 0; trial < 3000; ++trial) {
+        const int length = 60 + static_cast<int>(next_random(state) % 241);
+        // Runs drawn from a random solution: dense, sparse or long.
+        const int kind = trial % 3;
+        std::vector<std::uint8_t> solution(static_cast<std::size_t>(length));
+        bool on = next_random(state) % 2;
+        for (int i = 0; i < length;) {
+            const int most = kind == 0 ? 4 : kind == 1 ? 12 : 90;
+            const int stretch = 1 + static_cast<int>(next_random(state) % most);
+            for (int s = 0; s < stretch && i < length; ++s, ++i)
+                solution[i] = on ? solve::filled : solve::empty;
+            on = !on;
+        }
+        Clue clue;
+        int run = 0;
+        for (int i = 0; i <= length; ++i) {
+            if (i < length && solution[i] == solve::filled) {
+                ++run;
+            } else if (run != 0) {
+                clue.push_back(run);
+                run = 0;
+            }
+        }
+        // Known cells: a share of the solution's, or ends known, and now and
+        // then one cell turned against the solution.
+        std::vector<std::uint8_t> cells(static_cast<std::size_t>(length), solve::unknown);
+        const int share = static_cast<int>(next_random(state) % 40);
+        const int ends = trial % 5 == 0 ? static_cast<int>(next_random(state) % (length / 3)) : 0;
+        for (int i = 0; i < length; ++i)
+            if (static_cast<int>(next_random(state) % 100) < share || i < ends || i >= length - ends)
+                cells[i] = solution[i];
+        if (trial % 7 == 0) {
+            const std::size_t at = next_random(state) % std::size_t(length);
+            cells[at] = solution[at] == solve::filled ? solve::empty : solve::filled;
+        }
+        std::vector<std::uint8_t> expected = cells;
+        const bool any = plain_deduction(clue, expected);
+        std::vector<std::uint8_t> solved = cells;
+        const bool ok =
+            solve::solve_line(clue.data(), static_cast<std::int32_t>(clue.size()), solved.data(), length, scratch, steps);
+        ASSERT_EQ(ok, any) << "trial " << trial;
+        ASSERT_EQ(solved, ok ? expected : cells) << "trial " << trial;
+        refused += !ok;
+        fixed += ok && solved != cells;
+    }
+    // The cases are not all of one kind.
+    EXPECT_GT(refused, 50);
+    EXPECT_GT(fixed, 1000);
+}

@@ -1,36 +1,47 @@
 #!/usr/bin/env bash
-# The Linux packages, built as a packager would (Debian's build flags, a
-# Release build installed under /usr) in build-deb: the .deb must be clean
-# under lintian, install with dpkg -i, run from /usr/bin in the terminal
-# with and without a picture argument and in its GTK dialogs once (the module
-# found in /usr/lib/carrelune), say its version, and leave nothing behind
-# after dpkg -r. The .tar.gz must hold the same program and run from
-# wherever it is unpacked, its GTK dialogs included.
+# The Linux packages, made the README's way: its package command, run in a
+# fresh copy of the checkout (the files a clone would have, no build
+# folder), must write the .deb and the .tar.gz into that copy's build/ and
+# nowhere else. The .deb must hold the GTK module and recommend GTK, be
+# clean under lintian, install with dpkg -i, bring a menu entry that
+# desktop-file-validate accepts without a word, run from /usr/bin in the
+# terminal with and without a picture argument and in its GTK dialogs once
+# (the module found in /usr/lib/carrelune), say its version, and leave
+# nothing behind after dpkg -r. The .tar.gz must hold the same program and
+# run from wherever it is unpacked, its GTK dialogs included. A build
+# without GTK must be refused a package, before anything is packed.
 #
 # Installs into the system and removes again: for CI or a machine of your
 # own, as root. Every check runs even when one before it failed; the step
-# fails at the end if any did.
+# fails at the end if any did. Everything is kept in build-deb/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$(pwd)
-build=$root/build-deb
 version=$(sed -n 's/^project(carrelune VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "linux-packages: no version in CMakeLists.txt" >&2; exit 1; }
 [ "$(id -u)" -eq 0 ] || { echo "linux-packages: dpkg -i needs root" >&2; exit 1; }
+package_command=$(sed -n '/<!-- package-command -->/,/<!-- end -->/p' README.md | grep -v '^<!--' | grep -v '^```' |
+  grep -v '^$')
+[ -n "$package_command" ] || { echo "linux-packages: no package command found in README.md" >&2; exit 1; }
 
-# Debian's hardening flags, as dpkg-buildpackage would set them; CMake reads
-# CXXFLAGS and LDFLAGS from the environment, not CPPFLAGS.
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-eval "$(dpkg-buildflags --export=sh)"
-export CXXFLAGS="$CXXFLAGS $CPPFLAGS"
-rm -rf "$build"
-mkdir "$build"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DCARRELUNE_WERROR=ON \
-  -DCARRELUNE_WINDOWS=OFF -DBUILD_TESTING=OFF > "$build/configure.log" || { cat "$build/configure.log"; exit 1; }
-cmake --build "$build" -j"$(nproc)" --target carrelune carrelune_gtk carrelune_icons
-(cd "$build" && cpack --config CPackConfig.cmake -G "DEB;TGZ")
-deb=$build/carrelune_${version}_$(dpkg --print-architecture).deb
-tarball=$build/carrelune-$version-Linux.tar.gz
+step=$root/build-deb
+rm -rf "$step"
+mkdir "$step"
+# The tracked files and those git would add, as they stand, without
+# anything it ignores.
+clone=$step/clone
+mkdir "$clone"
+git ls-files -z --cached --others --exclude-standard |
+  while IFS= read -r -d '' path; do
+    if [ -e "$path" ] || [ -L "$path" ]; then printf '%s\0' "$path"; fi
+  done | tar --null -T - -cf - | tar -xf - -C "$clone"
+before=$(ls -A "$clone")
+# Warnings are errors here as in the rest of CI; the README's command passes
+# its arguments on to CMake.
+echo "+ $package_command -DCARRELUNE_WERROR=ON"
+(cd "$clone" && bash -c "set -e; $package_command -DCARRELUNE_WERROR=ON")
+deb=$clone/build/carrelune_${version}_$(dpkg --print-architecture).deb
+tarball=$clone/build/carrelune-$version-Linux.tar.gz
 
 work=$(mktemp -d)
 installed=no
@@ -85,6 +96,51 @@ same_files() {
   done
 }
 
+packages_in_build() {
+  local path
+  for path in "$deb" "$tarball"; do
+    [ -f "$path" ] || { echo "no $path" >&2; return 1; }
+  done
+  # Nothing beside build/ at the top of the checkout, CPack's work folder
+  # included.
+  local after
+  after=$(ls -A "$clone" | grep -vx build)
+  [ "$after" = "$before" ] ||
+    { echo "the top of the checkout holds" $after "besides build, before" $before >&2; return 1; }
+}
+
+deb_holds_gtk() {
+  local listing
+  listing=$(dpkg-deb -c "$deb")
+  grep -q ' \./usr/lib/carrelune/carrelune-gtk\.so$' <<< "$listing" ||
+    { echo "$deb lacks /usr/lib/carrelune/carrelune-gtk.so" >&2; return 1; }
+  local recommends
+  recommends=$(dpkg-deb -f "$deb" Recommends)
+  grep -Eq '(^|, )libgtk-3-0( |,|$)' <<< "$recommends" ||
+    { echo "$deb recommends '$recommends', not libgtk-3-0" >&2; return 1; }
+}
+
+# A build folder without the GTK module: cpack stops before packing, says
+# why, and makes no package.
+refused_without_gtk() {
+  local folder=$step/without-gtk
+  cmake -S "$clone" -B "$folder" -DCARRELUNE_GTK=OFF -DCARRELUNE_WINDOWS=OFF -DBUILD_TESTING=OFF > "$step/without-gtk.log"
+  if (cd "$step" && cpack --config "$folder/CPackConfig.cmake" >> "$step/without-gtk.log" 2>&1); then
+    echo "cpack made packages without the GTK module" >&2
+    return 1
+  fi
+  grep -q "no GTK module in this build" "$step/without-gtk.log" ||
+    { cat "$step/without-gtk.log" >&2; return 1; }
+  [ -z "$(find "$folder" "$step" -maxdepth 1 -name 'carrelune*' \( -name '*.deb' -o -name '*.tar.gz' \))" ]
+}
+
+menu_entry_valid() {
+  local said
+  said=$(desktop-file-validate /usr/share/applications/carrelune.desktop 2>&1) ||
+    { echo "desktop-file-validate failed: $said" >&2; return 1; }
+  [ -z "$said" ] || { echo "desktop-file-validate: $said" >&2; return 1; }
+}
+
 lintian_clean() {
   # Errors and warnings fail; the informational tags are explained in the README.
   lintian --fail-on error,warning --info "$deb"
@@ -112,7 +168,7 @@ version_matches() {
 # gtk_once PROGRAM NAME: the desktop tests' "mono" case in the GTK dialogs,
 # which the program shows only when it finds its module beside itself.
 gtk_once() {
-  CARRELUNE_E2E_CASES=mono python3 -B tests/e2e/gtk_e2e.py "$1" gtk "$build/e2e-output/$2"
+  CARRELUNE_E2E_CASES=mono python3 -B tests/e2e/gtk_e2e.py "$1" gtk "$step/e2e-output/$2"
 }
 
 removed_cleanly() {
@@ -134,6 +190,9 @@ removed_cleanly() {
   return "$left"
 }
 
+check "packages in build/ alone" packages_in_build
+check ".deb holds the GTK module and recommends GTK" deb_holds_gtk
+check "no package without GTK" refused_without_gtk
 check "lintian" lintian_clean
 check "tar.gz contents" tarball_holds
 unpacked=$work/unpacked/carrelune-$version-Linux/bin/carrelune
@@ -143,6 +202,7 @@ dpkg -i "$deb"
 installed=yes
 echo "linux-packages: Depends: $(dpkg-query -W -f='${Depends}' carrelune)"
 echo "linux-packages: Recommends: $(dpkg-query -W -f='${Recommends}' carrelune)"
+check "menu entry valid, without a hint" menu_entry_valid
 check "installed program, picture typed" run_session prompt /usr/bin/carrelune
 check "installed program, picture argument" run_session argument /usr/bin/carrelune "$work/mono.bmp"
 check "same sheets each way" same_files "$work/argument" "$work/tarball"

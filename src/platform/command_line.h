@@ -1,7 +1,9 @@
 // What the command line asks for. The program takes one optional argument,
-// the picture; on Linux also --help and --version. Any other option, or more
-// than one argument, is a mistake that the caller answers with the usage.
-// Shared by the Linux entry point (char) and the Windows one (wchar_t).
+// the picture; on Linux also --help and --version, on Windows --help and
+// /? (the usual way to ask a Windows program for its usage). Any other
+// option, or more than one argument, is a mistake that the caller answers
+// with the usage. Shared by the Linux entry point (char) and the Windows one
+// (wchar_t).
 #pragma once
 
 #include <cstddef>
@@ -10,6 +12,9 @@
 namespace command_line {
 
 enum class Request { dialog, picture, help, version, usage };
+
+// Whose options are understood.
+enum class System { posix, windows };
 
 // Whether a narrow or wide argument is exactly the ASCII text option.
 template <typename Char>
@@ -25,22 +30,26 @@ bool is(std::basic_string_view<Char> argument, std::string_view option)
 
 // arguments: argv without the program's name. An argument that starts with
 // '-' is an option (a picture whose name starts so is given as ./-name);
-// any other one is the picture, even one that names no file, which the
-// reader then refuses as it would a file gone since the dialog.
-// with_options: whether --help and --version are understood.
+// on Windows so is "/?", which names no file there ('?' is not allowed in a
+// name), while any other argument starting with '/' is a path from the
+// drive's root. Any other argument is the picture, even one that names no
+// file, which the reader then refuses as it would a file gone since the
+// dialog.
 template <typename Char>
-Request read(const Char* const* arguments, int count, bool with_options)
+Request read(const Char* const* arguments, int count, System system)
 {
     if (count == 0)
         return Request::dialog;
     if (count > 1)
         return Request::usage;
     const std::basic_string_view<Char> argument(arguments[0]);
+    if (system == System::windows && is(argument, "/?"))
+        return Request::help;
     if (argument.empty() || argument[0] != static_cast<Char>('-'))
         return Request::picture;
-    if (with_options && is(argument, "--help"))
+    if (is(argument, "--help"))
         return Request::help;
-    if (with_options && is(argument, "--version"))
+    if (system == System::posix && is(argument, "--version"))
         return Request::version;
     return Request::usage;
 }

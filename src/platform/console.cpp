@@ -2,6 +2,8 @@
 #include "platform/console.h"
 
 #include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -27,6 +29,20 @@ std::optional<std::string> read_line()
 }
 
 } // namespace
+
+bool can_ask()
+{
+    if (isatty(STDIN_FILENO) == 1)
+        return true;
+    // A pipe, a file or a socket brings answers written for the run. A
+    // closed input, or a device that is no terminal (the /dev/null a desktop
+    // menu gives the programs it starts), brings none: every dialog would
+    // end at once as if cancelled, with nobody to see it.
+    struct stat status;
+    if (fstat(STDIN_FILENO, &status) != 0)
+        return false;
+    return !S_ISCHR(status.st_mode);
+}
 
 std::string to_utf8(std::string_view text)
 {
@@ -112,16 +128,37 @@ void message_ok(std::string_view caption, std::string_view text)
     read_line();
 }
 
+std::optional<bool> read_yes_no(std::string_view answer)
+{
+    const char* const blanks = " \t\r\n\v\f";
+    const std::size_t first = answer.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return false;
+    std::string word(answer.substr(first, answer.find_last_not_of(blanks) - first + 1));
+    std::transform(word.begin(), word.end(), word.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (word == "o" || word == "oui" || word == "y" || word == "yes")
+        return true;
+    if (word == "n" || word == "non" || word == "no")
+        return false;
+    return std::nullopt;
+}
+
 bool message_yes_no(std::string_view caption, std::string_view text)
 {
     std::cout << '[' << to_utf8(caption) << "] " << to_utf8(text) << " [o/n] ";
-    std::optional<std::string> line = read_line();
-    if (!line)
-        return false;
-    std::string answer = *line;
-    std::transform(answer.begin(), answer.end(), answer.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return answer == "o" || answer == "oui" || answer == "y" || answer == "yes";
+    for (int asked = 0;; ++asked) {
+        const std::optional<std::string> line = read_line();
+        if (!line)
+            return false;
+        if (const std::optional<bool> answer = read_yes_no(*line))
+            return *answer;
+        if (asked == unclear_answers_asked_again) {
+            std::cout << to_utf8("R\xE9ponse pas claire : c'est non.\n");
+            return false;
+        }
+        std::cout << to_utf8("R\xE9pondez o (oui) ou n (non) : ");
+    }
 }
 
 } // namespace console

@@ -12,6 +12,15 @@
 
 namespace console {
 
+// Whether there is anyone to ask: standard input is a terminal, or a pipe or
+// a file that holds the answers. Closed, or /dev/null, it is not.
+bool can_ask();
+
+// The end of the line a program without windows prints when can_ask is
+// false, as Windows-1252 bytes.
+inline constexpr std::string_view no_terminal_either =
+    "pas de terminal non plus (l'entr\xE9" "e standard n'en est pas un) : rien n'est fait.";
+
 // Prints "<description> : " and reads a path of any length. An empty line or
 // end of input chooses nothing; a line that names no existing regular file,
 // in any of the forms of path_forms, prints "Fichier introuvable." and asks
@@ -28,8 +37,18 @@ std::vector<std::string> path_forms(const std::string& line);
 // Prints "[<caption>] <text>" and a newline, then waits for one line.
 void message_ok(std::string_view caption, std::string_view text);
 
-// Prints "[<caption>] <text> [o/n] " and reads one line: o, oui, y or yes in
-// any case is Yes; anything else, or end of input, is No.
+// What one typed answer to a question says, white space around it trimmed
+// and in any case: o, oui, y or yes is Yes; n, non, no or nothing at all is
+// No; anything else is unclear (nothing).
+std::optional<bool> read_yes_no(std::string_view answer);
+
+// How many times an unclear answer is asked again before it counts as No.
+inline constexpr int unclear_answers_asked_again = 3;
+
+// Prints "[<caption>] <text> [o/n] " and reads one line, read as
+// read_yes_no reads it. After an unclear answer it asks for o (oui) or n
+// (non) and reads again, up to unclear_answers_asked_again times; the last
+// unclear answer is No, and it says so. End of input is No.
 bool message_yes_no(std::string_view caption, std::string_view text);
 
 // The Windows-1252 bytes of text as UTF-8.

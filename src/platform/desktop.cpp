@@ -1,6 +1,6 @@
 // Platform operations of the Linux program: the GTK dialogs when a display
 // is there and the GTK module loads and starts, the terminal otherwise. The
-// choice is made once, at the first dialog or box.
+// choice is made once, before the run (platform::why_no_dialogs).
 #include <dlfcn.h>
 
 #include <cstdlib>
@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/gtk_module.h"
 #include "platform/platform.h"
+#include "platform/startup.h"
 
 namespace {
 
@@ -91,31 +92,59 @@ const GtkDialogs* open_gtk_dialogs(const std::string& display_name, std::string&
     return &dialogs;
 }
 
-// The GTK dialogs, or nothing when the terminal must do. Without a display
-// the terminal is the expected choice and nothing is said; with one, the
-// user expected windows, so standard error says why there are none.
-const GtkDialogs* load_gtk_dialogs()
+// The dialogs the run uses: GTK's, or the terminal's when gtk is null.
+// why_not says why GTK's are not used although a display is set; terminal
+// whether the terminal's have anyone to ask (console::can_ask).
+struct Choice {
+    const GtkDialogs* gtk = nullptr;
+    std::string why_not;
+    bool terminal = false;
+};
+
+// Without a display the terminal is the expected choice and nothing is said;
+// with one, the user expected windows, so standard error says why there
+// are none (why_no_dialogs says it instead when there is no terminal either).
+Choice choose_dialogs()
 {
+    Choice choice;
+    // Asked first: with standard input closed, the first file GTK opens
+    // would take its place.
+    choice.terminal = console::can_ask();
     const std::optional<std::string> display_name = display();
     if (!display_name)
-        return nullptr;
-    std::string why_not;
-    const GtkDialogs* dialogs = open_gtk_dialogs(*display_name, why_not);
-    if (dialogs == nullptr)
-        std::cerr << console::to_utf8("carrelune : fen\xEAtres GTK indisponibles : ") << why_not
+        return choice;
+    choice.gtk = open_gtk_dialogs(*display_name, choice.why_not);
+    if (choice.gtk == nullptr && choice.terminal)
+        std::cerr << console::to_utf8("carrelune : fen\xEAtres GTK indisponibles : ") << choice.why_not
                   << " ; le terminal prend le relais.\n";
-    return dialogs;
+    return choice;
+}
+
+const Choice& dialogs_choice()
+{
+    static const Choice choice = choose_dialogs();
+    return choice;
 }
 
 const GtkDialogs* gtk_dialogs()
 {
-    static const GtkDialogs* const dialogs = load_gtk_dialogs();
-    return dialogs;
+    return dialogs_choice().gtk;
 }
 
 } // namespace
 
 namespace platform {
+
+std::optional<std::string> why_no_dialogs()
+{
+    const Choice& choice = dialogs_choice();
+    if (choice.gtk != nullptr || choice.terminal)
+        return std::nullopt;
+    std::string why = choice.why_not.empty()
+                          ? console::to_utf8("carrelune : pas d'affichage (ni DISPLAY ni WAYLAND_DISPLAY) ; ")
+                          : console::to_utf8("carrelune : fen\xEAtres GTK indisponibles : ") + choice.why_not + " ; ";
+    return why.append(console::to_utf8(console::no_terminal_either));
+}
 
 std::optional<std::filesystem::path> open_file_dialog(std::string_view description, std::string_view pattern)
 {

@@ -134,14 +134,19 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
     if (arguments == nullptr)
         return run();
     using command_line::Request;
-    const Request request = command_line::read(arguments + 1, count > 1 ? count - 1 : 0, false);
+    const Request request = command_line::read(arguments + 1, count > 1 ? count - 1 : 0, command_line::System::windows);
     int status = 2;
-    if (request == Request::dialog)
+    if (request == Request::dialog) {
         status = run();
-    else if (request == Request::picture)
+    } else if (request == Request::picture) {
         status = run_with_picture(arguments[1]);
-    else
+    } else {
+        // Asked for (/? or --help) or after a wrong command line: a GUI
+        // program has no standard output, so the usage is a box either way.
         platform::message_ok(texts::caption, texts::usage_windows);
+        if (request == Request::help)
+            status = 0;
+    }
     LocalFree(arguments);
     return status;
 }

@@ -14,16 +14,26 @@ inline constexpr std::uint8_t empty = 1;
 inline constexpr std::uint8_t filled = 2;
 
 // Buffers of one line solve, sized once for the longest line of a check so
-// that solving never allocates.
+// that solving never allocates. Bit sets hold 64 split points or cells a
+// word, lowest first.
 struct LineScratch {
-    std::vector<std::uint8_t> forward;        // prefix reachability, one window per run count
-    std::vector<std::uint8_t> backward;       // suffix reachability, two windows in turn
-    std::vector<std::uint8_t> gap;            // per cell: may be empty
-    std::vector<std::int32_t> filled_before;  // per split: cells before it that may all be filled
-    std::vector<std::int32_t> filled_from;    // per split: cells from it that may all be filled
-    std::vector<std::int32_t> starts;         // least prefix length for each run count
-    std::vector<std::int32_t> cover;          // difference array of possible runs
-    std::vector<std::uint8_t> can_be_empty;
+    std::vector<std::uint64_t> forward;    // prefix reachability of the line, one window per run count
+    std::vector<std::uint64_t> reverse;    // the same for the reversed line
+    std::vector<std::uint64_t> fits;       // per run count: where its last run may end
+    std::vector<std::uint64_t> mirrored;   // the reversed line's windows turned round
+    std::vector<std::uint64_t> sides;      // per side: may-be-empty bits, then fit bits by doubling
+    std::vector<std::uint64_t> marks;      // cells that may be filled, splits that may be gaps, a spare
+    std::vector<std::uint8_t> flipped;     // the line reversed
+    std::vector<std::int32_t> flipped_clue;
+    std::vector<std::int32_t> starts;      // least prefix length for each run count, per side
+    // The narrow table, a byte per split point.
+    std::vector<std::uint8_t> narrow_forward;    // prefix reachability, one window per run count
+    std::vector<std::uint8_t> narrow_backward;   // suffix reachability, two windows in turn
+    std::vector<std::uint8_t> narrow_gap;        // per cell: may be empty
+    std::vector<std::uint8_t> narrow_empty;      // per split: the cell before it may be empty
+    std::vector<std::int32_t> filled_before;     // per split: cells before it that may all be filled
+    std::vector<std::int32_t> filled_from;       // per split: cells from it that may all be filled
+    std::vector<std::int32_t> cover;             // difference array of possible runs
     std::int32_t max_length = -1;
 };
 

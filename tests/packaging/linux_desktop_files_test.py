@@ -3,9 +3,11 @@
 
 Usage: linux_desktop_files_test.py SOURCE_DIR BUILD_PACKAGING_DIR
 
-- desktop-file-validate accepts packaging/linux/carrelune.desktop (its
-  hints are advice, not faults), and the entry opens BMP pictures with the
-  program, in the Graphics and Education menus, with the icon;
+- desktop-file-validate accepts packaging/linux/carrelune.desktop without
+  a word, not even a hint, and the entry opens BMP pictures with the
+  program, with the icon, listed once: under one main category of the menu
+  specification, Graphics, with the additional categories of raster
+  pictures;
 - `MANWIDTH=80 man --warnings -l` renders the configured manual page
   without a warning, and the page names the argument, both options, the
   files, both exit statuses and every message box of src/core/texts.h;
@@ -29,6 +31,10 @@ SKIP = 77
 BOX_TEXTS = ("caption", "goodbye", "success", "cannot_open", "not_a_bmp", "too_large", "depth_8",
              "invert_question", "out_of_memory")
 ICON_SIZES = (16, 24, 32, 48, 256)
+# The main categories of the freedesktop menu specification: a menu lists an
+# entry once under each of those it names.
+MAIN_CATEGORIES = {"AudioVideo", "Audio", "Video", "Development", "Education", "Game", "Graphics", "Network",
+                   "Office", "Science", "Settings", "System", "Utility"}
 
 
 def skip(reason):
@@ -58,17 +64,19 @@ def source_texts(texts_h):
 def check_desktop_entry(path):
     result = subprocess.run(["desktop-file-validate", str(path)], capture_output=True, timeout=60)
     report = (result.stdout + result.stderr).decode(errors="replace")
-    faults = [line for line in report.splitlines() if ": hint: " not in line and line.strip()]
-    if result.returncode != 0 or faults:
-        return [f"desktop-file-validate: {fault}" for fault in faults] or [f"desktop-file-validate: {report}"]
+    # Hints too: each one is a menu showing the entry other than as meant.
+    if result.returncode != 0 or report.strip():
+        return [f"desktop-file-validate: status {result.returncode}: {line}"
+                for line in report.splitlines() if line.strip()] or [f"desktop-file-validate: status {result.returncode}"]
     entry = dict(line.split("=", 1) for line in path.read_text(encoding="utf-8").splitlines() if "=" in line)
     wanted = {"Type": "Application", "Name": "Carrelune", "Exec": "carrelune %f", "Icon": "carrelune",
               "MimeType": "image/bmp;", "Terminal": "false"}
     problems = [f"{path.name}: {key}={entry.get(key)!r}, expected {value!r}"
                 for key, value in wanted.items() if entry.get(key) != value]
-    categories = set(entry.get("Categories", "").split(";"))
-    if not {"Graphics", "Education"} <= categories:
-        problems.append(f"{path.name}: Categories={entry.get('Categories')!r} lacks Graphics or Education")
+    categories = set(entry.get("Categories", "").split(";")) - {""}
+    if categories & MAIN_CATEGORIES != {"Graphics"} or not {"2DGraphics", "RasterGraphics"} <= categories:
+        problems.append(f"{path.name}: Categories={entry.get('Categories')!r}, expected the one main category "
+                        "Graphics with 2DGraphics and RasterGraphics")
     return problems
 
 

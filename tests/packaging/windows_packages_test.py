@@ -12,7 +12,8 @@ untouched. The installed carrelune.exe runs once with a picture on its
 command line, from another folder: no open-file dialog may be called, the
 boxes (read from Wine's relay trace) are those of the desktop tests' "mono"
 case, and the files land beside the picture, byte for byte those of the
-Linux program for the same picture. Last, the silent uninstaller must leave
+Linux program for the same picture. Given /? it shows the usage box alone
+and ends with status 0. Last, the silent uninstaller must leave
 no file, no Start-menu entry and no registry key that was not there before
 the installation.
 
@@ -107,13 +108,14 @@ def run_wine(wine, command, what, timeout=120):
                         f"{result.stderr.decode(errors='replace')[-1500:]}")
 
 
-def run_with_argument(wine, xserver, exe, case, picture, start_folder, output):
-    """Starts the installed program with the picture as its argument and
-    answers its boxes from the keyboard, checking each against the trace."""
-    trace_path = output / "installed-relay.log"
+def run_installed(wine, xserver, exe, arguments, boxes, start_folder, output, name="installed", status=0):
+    """Starts the installed program with the arguments given and answers its
+    boxes from the keyboard, checking each against the trace; the program
+    must open no file dialog and end with the status given."""
+    trace_path = output / f"{name}-relay.log"
     env = dict(wine.env, WINEDEBUG="+relay")
     with open(trace_path, "wb") as trace_file:
-        program = wine.processes.start(["wine", exe, wine_e2e.windows_path(picture)], cwd=start_folder, env=env,
+        program = wine.processes.start(["wine", exe, *arguments], cwd=start_folder, env=env,
                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=trace_file)
 
     def trace():
@@ -121,9 +123,9 @@ def run_with_argument(wine, xserver, exe, case, picture, start_folder, output):
 
     def no_dialog():
         if wine_e2e.DIALOG_CALL.search(trace()):
-            raise h.Failure("the installed program opened the file dialog although it was given a picture")
+            raise h.Failure(f"the installed program opened the file dialog although it was given {arguments}")
 
-    for index, box in enumerate(case.boxes):
+    for index, box in enumerate(boxes):
         number = index + 1
 
         def box_called():
@@ -141,21 +143,21 @@ def run_with_argument(wine, xserver, exe, case, picture, start_folder, output):
             raise h.Failure(f"box {number} is {seen}, expected {wanted}")
         window = h.wait_until(lambda: (xserver.visible_windows("--name", "^Quenholt's Carrelune$") or [None])[0],
                               30, f"the window of box {number}")
-        xserver.screenshot(output / f"installed-{number}-box.png")
+        xserver.screenshot(output / f"{name}-{number}-box.png")
         xserver.key(window, "Return" if not box.yes_no else ("y" if box.answer_yes else "n"))
         h.wait_until(lambda: len(wine_e2e.MESSAGE_BOX_RETURN.findall(trace())) >= number, 30,
                      f"box {number} to return")
 
     def ended():
-        boxes = wine_e2e.MESSAGE_BOX_CALL.findall(trace())
-        if len(boxes) > len(case.boxes):
-            raise h.Failure(f"unexpected box {boxes[len(case.boxes)]}")
+        shown = wine_e2e.MESSAGE_BOX_CALL.findall(trace())
+        if len(shown) > len(boxes):
+            raise h.Failure(f"unexpected box {shown[len(boxes)]}")
         return program.poll() is not None
 
     h.wait_until(ended, 30, "the installed program to end")
     no_dialog()
-    if program.returncode != 0:
-        raise h.Failure(f"the installed program ended with status {program.returncode}")
+    if program.returncode != status:
+        raise h.Failure(f"the installed program ended with status {program.returncode}, expected {status}")
 
 
 def main():
@@ -216,12 +218,19 @@ def main():
         # which must run all the same.
         run_failure = None
         try:
-            run_with_argument(wine, xserver, f"{INSTALL_DIR}\\carrelune.exe", case, picture, elsewhere, output)
+            exe = f"{INSTALL_DIR}\\carrelune.exe"
+            run_installed(wine, xserver, exe, [wine_e2e.windows_path(picture)], case.boxes, elsewhere, output)
             h.check_run_effect(case.name, before, h.folder_state(pictures), case.written)
             if any(elsewhere.iterdir()):
                 raise h.Failure(f"files in the folder the program was started from: {sorted(os.listdir(elsewhere))}")
             h.check_same_files(case.name, pictures, references[case.name])
             print("installed program: given a picture, no dialog; boxes and files as the Linux program's", flush=True)
+            # "/?", the Windows way of asking for the usage: the usage box,
+            # nothing read or written, status 0.
+            run_installed(wine, xserver, exe, ["/?"], [h.Box(h.USAGE_WINDOWS)], elsewhere, output, "usage")
+            if any(elsewhere.iterdir()):
+                raise h.Failure(f"/? left files in its folder: {sorted(os.listdir(elsewhere))}")
+            print("installed program: /? shows the usage box and ends with status 0", flush=True)
         except h.Failure as failure:
             xserver.failure_screenshot(output)
             print(f"installed program: FAILED: {failure}", flush=True)
