@@ -19,8 +19,10 @@
 // the scores found so far. The givens chosen are then thinned in reading
 // order (each one dropped whose removal still lets line logic fix every
 // cell), by halving the list on the trail rather than one propagation a
-// given, and the result improved while steps remain by trading two givens
-// for one cell, each trade thinned again.
+// given; a given that line logic leaves open around it, with every cell
+// outside a small square known, is kept without that. The result is
+// improved while steps remain by trading two givens for one cell, each
+// trade thinned again.
 //
 // All work is counted in the check's steps, never the clock. When the bound
 // is spent while choosing, every filled cell still unknown joins the
@@ -96,6 +98,9 @@ struct Finder {
     std::vector<std::int32_t> kept;      // the givens kept while thinning
     std::vector<std::uint8_t> keep;      // per given: kept while thinning
     std::vector<Scored> heap;            // the lazy greedy's scores
+    std::vector<std::uint8_t> is_given;  // per cell: in the set being thinned
+    std::vector<std::int32_t> tested;    // the givens thinning judges by propagation
+    std::vector<std::int32_t> opened;    // the cells a local test left open
 };
 
 
@@ -357,6 +362,61 @@ bool choose_greedily(Finder& finder, std::int64_t share)
     return true;
 }
 
+// Half sides of the squares around a given that the local test leaves
+// open, the smallest first.
+constexpr std::int32_t local_radii[] = {2, 5, 11};
+
+// The local test of a given, on a board where every cell is known: the
+// cells of a square around it, but the other givens, are made unknown
+// again and line logic runs on their lines. If it leaves the given open, the
+// given is needed: line logic from the other givens alone knows at most
+// what it knows from every cell outside the square (it is monotone, and that
+// state is a fixed point but for the given), and so never fixes it. Returns
+// false when the test proves nothing.
+bool needed_locally(Finder& finder, std::size_t cell)
+{
+    Board& board = finder.board;
+    const std::int32_t row = row_of(finder, cell);
+    const std::int32_t column = column_of(finder, cell);
+    std::vector<std::int32_t>& opened = finder.opened;
+    for (std::int32_t radius : local_radii) {
+        const std::int32_t top = std::max(0, row - radius);
+        const std::int32_t bottom = std::min(board.height - 1, row + radius);
+        const std::int32_t left = std::max(0, column - radius);
+        const std::int32_t right = std::min(board.width - 1, column + radius);
+        opened.clear();
+        for (std::int32_t y = top; y <= bottom; ++y)
+            for (std::int32_t x = left; x <= right; ++x) {
+                const std::size_t near = std::size_t(y) * std::size_t(board.width) + std::size_t(x);
+                if (near == cell || !finder.is_given[near]) {
+                    // Known cells all take the guide's value; undo() below
+                    // only takes back what line logic sets from here.
+                    board.cells[near] = unknown;
+                    ++board.unknown_count;
+                    opened.push_back(static_cast<std::int32_t>(near));
+                }
+            }
+        for (std::int32_t y = top; y <= bottom; ++y)
+            enqueue(board, y);
+        for (std::int32_t x = left; x <= right; ++x)
+            enqueue(board, board.height + x);
+        board.steps += static_cast<std::int64_t>(2 * opened.size());
+        const std::size_t mark = board.trail.size();
+        const Flow flow = propagate(board);
+        assert(flow != Flow::contradiction);
+        const bool open = flow == Flow::ok && board.cells[cell] == unknown;
+        undo(board, mark);
+        for (std::int32_t near : opened)
+            board.cells[std::size_t(near)] = board.guide[std::size_t(near)];
+        board.unknown_count -= static_cast<std::int64_t>(opened.size());
+        if (open)
+            return true;
+        if (flow != Flow::ok)
+            return false;
+    }
+    return false;
+}
+
 // Decides, in order, which of givens[first, last) to keep, into keep: each
 // one is dropped when line logic fixes every cell without it, from the
 // givens kept before it and all those after it. On entry the board holds
@@ -411,15 +471,63 @@ bool thin(Finder& finder, std::vector<std::int32_t>& givens)
 {
     if (givens.empty())
         return true;
-    undo(finder.board, finder.root);
+    Board& board = finder.board;
+    undo(board, finder.root);
+    // The givens the local test shows to be needed are kept, and stay set
+    // while the others are judged: the test holds whatever other givens are
+    // dropped, so the decisions are those of judging every given in order.
+    std::vector<std::int32_t>& tested = finder.tested;
+    tested.clear();
+    for (std::int32_t cell : givens)
+        set_cell(board, std::size_t(cell), filled);
+    Flow flow = propagate(board);
+    assert(flow != Flow::contradiction);
+    if (flow == Flow::ok) {
+        assert(board.unknown_count == 0);
+        for (std::int32_t cell : givens)
+            finder.is_given[std::size_t(cell)] = 1;
+        for (std::int32_t cell : givens)
+            if (!needed_locally(finder, std::size_t(cell)))
+                tested.push_back(cell);
+        for (std::int32_t cell : givens)
+            finder.is_given[std::size_t(cell)] = 0;
+    } else {
+        tested = givens;
+    }
+    undo(board, finder.root);
+    std::size_t next = 0;
+    for (std::int32_t cell : givens) {
+        if (next < tested.size() && tested[next] == cell)
+            ++next;
+        else
+            set_cell(board, std::size_t(cell), filled);
+    }
     std::vector<std::uint8_t>& keep = finder.keep;
-    keep.assign(givens.size(), 1);
-    const bool done = thin_range(finder, givens, 0, givens.size(), keep);
+    keep.assign(tested.size(), 1);
+    bool done = true;
+    if (!tested.empty()) {
+        flow = propagate(board);
+        assert(flow != Flow::contradiction);
+        if (flow == Flow::out_of_steps) {
+            finder.spent = true;
+            done = false;
+        } else {
+            done = thin_range(finder, tested, 0, tested.size(), keep);
+        }
+    }
+    undo(board, finder.root);
     std::vector<std::int32_t>& kept = finder.kept;
     kept.clear();
-    for (std::size_t i = 0; i < givens.size(); ++i)
-        if (keep[i])
-            kept.push_back(givens[i]);
+    next = 0;
+    for (std::int32_t cell : givens) {
+        if (next < tested.size() && tested[next] == cell) {
+            if (keep[next])
+                kept.push_back(cell);
+            ++next;
+        } else {
+            kept.push_back(cell);
+        }
+    }
     givens.swap(kept);
     return done;
 }
@@ -563,7 +671,8 @@ std::size_t finder_bytes(const Finder& finder)
     return board_bytes(finder.board) + bytes_of(finder.score) + bytes_of(finder.reach) + bytes_of(finder.fresh) +
            bytes_of(finder.passed) + bytes_of(finder.changed_rows) + bytes_of(finder.changed_columns) +
            bytes_of(finder.chosen) + bytes_of(finder.trying) + bytes_of(finder.kept) + bytes_of(finder.keep) +
-           bytes_of(finder.heap);
+           bytes_of(finder.heap) + bytes_of(finder.is_given) + bytes_of(finder.tested) +
+           bytes_of(finder.opened);
 }
 
 void find_on(Finder& finder, const Nonogram& nonogram, const std::vector<ClueList>& column_clues,
@@ -589,6 +698,7 @@ void find_on(Finder& finder, const Nonogram& nonogram, const std::vector<ClueLis
     finder.reach.assign(finder.cell_total, Reach{});
     finder.fresh.assign(finder.cell_total, 0);
     finder.passed.assign(finder.cell_total, -1);
+    finder.is_given.assign(finder.cell_total, 0);
     finder.changed_rows.assign(std::size_t(board.height) + 1, 0);
     finder.changed_columns.assign(std::size_t(board.width) + 1, 0);
 
