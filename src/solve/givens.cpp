@@ -55,9 +55,11 @@ constexpr int lazy_rescores = 16;
 // Cells tried as the replacement of a pair of givens, the nearest first.
 constexpr std::size_t swap_trials = 48;
 
-// Steps the swaps may take at least; at most as many again as the choice
-// and the thinning took, so that they never dominate the time.
+// Steps the swaps may take at least, and at most; in between, as many
+// again as the choice and the thinning took. On large pictures they seldom
+// find a trade, and each try costs a propagation a given.
 constexpr std::int64_t swap_least_share = 4'000'000;
+constexpr std::int64_t swap_most_share = 20'000'000;
 
 // A candidate's score as the heap of the lazy greedy holds it.
 struct Scored {
@@ -716,7 +718,8 @@ void find_on(Finder& finder, const Nonogram& nonogram, const std::vector<ClueLis
         if (givens.irreducible) {
             const std::int64_t used = board.steps - start;
             const std::int64_t left = board.bound - board.steps;
-            trade_pairs(finder, cells, std::min(left, std::max(used, swap_least_share)));
+            trade_pairs(finder, cells,
+                        std::min(left, std::clamp(used, swap_least_share, swap_most_share)));
         }
     }
     std::sort(cells.begin(), cells.end());
