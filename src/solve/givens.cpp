@@ -49,6 +49,13 @@ namespace {
 // out again). Beyond, or when that costs too much, they are lazy.
 constexpr std::int64_t exact_greedy_cells = 10'000;
 
+// Line logic's fixed point from the clues leaving more than this many cells
+// open: each round of exact choices takes, besides the best, the next best
+// whose trials do not interact with it (see choose_batch), at most
+// batch_choices in all.
+constexpr std::int64_t batch_greedy_cells = 2'500;
+constexpr std::size_t batch_choices = 64;
+
 // Stale scores a lazy choice works out again at most.
 constexpr int lazy_rescores = 16;
 
@@ -103,6 +110,8 @@ struct Finder {
     std::vector<std::uint8_t> is_given;  // per cell: in the set being thinned
     std::vector<std::int32_t> tested;    // the givens thinning judges by propagation
     std::vector<std::int32_t> opened;    // the cells a local test left open
+    std::vector<std::int32_t> taken;     // per line: the last round a choice in it touched it
+    std::vector<Scored> ranked;          // a round's fresh scores, the best first
 };
 
 
@@ -262,6 +271,66 @@ std::int64_t best_candidate(Finder& finder, std::int32_t round)
     return best;
 }
 
+// Whether a trial with this reach touched a line that taken marks with
+// round; with mark, marks its lines.
+bool touches_taken(Finder& finder, const Reach& reach, std::int32_t round, bool mark)
+{
+    Board& board = finder.board;
+    std::vector<std::int32_t>& taken = finder.taken;
+    auto visit = [&](std::size_t line) {
+        if (taken[line] == round)
+            return true;
+        if (mark)
+            taken[line] = round;
+        return false;
+    };
+    bool touched = false;
+    if (reach.count < 0) {
+        for (std::int32_t row = reach.lines[0]; row <= reach.lines[1]; ++row)
+            touched = visit(std::size_t(row)) || touched;
+        for (std::int32_t column = reach.lines[2]; column <= reach.lines[3]; ++column)
+            touched = visit(std::size_t(board.height + column)) || touched;
+        board.steps += reach.lines[1] - reach.lines[0] + reach.lines[3] - reach.lines[2] + 2;
+    } else {
+        for (int i = 0; i < reach.count; ++i)
+            touched = visit(std::size_t(reach.lines[i])) || touched;
+        board.steps += reach.count;
+    }
+    return touched;
+}
+
+// After best_candidate has chosen best in round, the other choices of the
+// same round, into batch (best first): the next best fresh scores, at least
+// half the best, each taken when its trial touched no line that a choice
+// before it touched. Such a trial reads none of the lines those choices
+// change, so it fixes the same cells after them: each is the greedy choice
+// among the scores the earlier choices of the round leave fresh.
+void choose_batch(Finder& finder, std::size_t best, std::int32_t round, std::vector<std::int32_t>& batch)
+{
+    Board& board = finder.board;
+    batch.clear();
+    batch.push_back(static_cast<std::int32_t>(best));
+    touches_taken(finder, finder.reach[best], round, true);
+    const std::int32_t least = (finder.score[best] + 1) / 2;
+    std::vector<Scored>& ranked = finder.ranked;
+    ranked.clear();
+    board.steps += static_cast<std::int64_t>(finder.cell_total);
+    for (std::size_t cell = 0; cell < finder.cell_total; ++cell)
+        if (cell != best && is_candidate(board, cell) && finder.fresh[cell] && finder.score[cell] >= least)
+            ranked.push_back(Scored{finder.score[cell], static_cast<std::int32_t>(cell)});
+    std::sort(ranked.begin(), ranked.end(), [](const Scored& p, const Scored& q) { return before(q, p); });
+    board.steps += static_cast<std::int64_t>(ranked.size()) * (1 + std::int64_t(std::bit_width(ranked.size())));
+    for (const Scored& scored : ranked) {
+        if (batch.size() == batch_choices)
+            break;
+        const Reach& reach = finder.reach[std::size_t(scored.cell)];
+        if (!touches_taken(finder, reach, round, false)) {
+            touches_taken(finder, reach, round, true);
+            batch.push_back(scored.cell);
+        }
+    }
+}
+
 // One choice of the lazy greedy: scores are kept in a heap, and a stale
 // score at its top is worked out again and put back, until the top is
 // fresh or lazy_rescores have been worked out, when the best of those is
@@ -335,6 +404,8 @@ bool choose_greedily(Finder& finder, std::int64_t share)
     const std::int64_t exact_end =
         board.unknown_count <= exact_greedy_cells ? board.steps + share / 2 : board.steps;
     bool exact = true;
+    const bool batched = board.unknown_count > batch_greedy_cells;
+    std::fill(finder.taken.begin(), finder.taken.end(), -1);
     for (std::int32_t round = 0; board.unknown_count != 0 && !finder.spent; ++round) {
         if (exact && board.steps >= exact_end) {
             exact = false;
@@ -346,8 +417,21 @@ bool choose_greedily(Finder& finder, std::int64_t share)
             std::make_heap(finder.heap.begin(), finder.heap.end(), before);
         }
         const std::int64_t cell = exact ? best_candidate(finder, round) : lazy_candidate(finder);
-        if (cell >= 0)
+        if (cell < 0)
+            continue;
+        if (exact && batched) {
+            std::vector<std::int32_t>& batch = finder.trying;
+            choose_batch(finder, std::size_t(cell), round, batch);
+            const std::size_t mark = board.trail.size();
+            for (std::int32_t taken : batch) {
+                if (add_given(finder, std::size_t(taken)) < 0)
+                    break;
+                finder.chosen.push_back(taken);
+            }
+            refresh_after(finder, mark);
+        } else {
             accept(finder, std::size_t(cell));
+        }
     }
     board.bound = bound;
     if (finder.spent) {
@@ -674,7 +758,7 @@ std::size_t finder_bytes(const Finder& finder)
            bytes_of(finder.passed) + bytes_of(finder.changed_rows) + bytes_of(finder.changed_columns) +
            bytes_of(finder.chosen) + bytes_of(finder.trying) + bytes_of(finder.kept) + bytes_of(finder.keep) +
            bytes_of(finder.heap) + bytes_of(finder.is_given) + bytes_of(finder.tested) +
-           bytes_of(finder.opened);
+           bytes_of(finder.opened) + bytes_of(finder.taken) + bytes_of(finder.ranked);
 }
 
 void find_on(Finder& finder, const Nonogram& nonogram, const std::vector<ClueList>& column_clues,
@@ -701,6 +785,7 @@ void find_on(Finder& finder, const Nonogram& nonogram, const std::vector<ClueLis
     finder.fresh.assign(finder.cell_total, 0);
     finder.passed.assign(finder.cell_total, -1);
     finder.is_given.assign(finder.cell_total, 0);
+    finder.taken.assign(std::size_t(line_count(board)), -1);
     finder.changed_rows.assign(std::size_t(board.height) + 1, 0);
     finder.changed_columns.assign(std::size_t(board.width) + 1, 0);
 
