@@ -812,6 +812,18 @@ void find_on(Finder& finder, const Nonogram& nonogram, const std::vector<ClueLis
 
 } // namespace
 
+std::int64_t givens_bound(std::int32_t width, std::int32_t height)
+{
+    assert(width > 0 && height > 0);
+    const std::int64_t cells = std::int64_t(width) * std::int64_t(height);
+    return std::clamp(cells * givens_steps_per_cell, least_givens_bound, most_givens_bound);
+}
+
+Givens find_givens(const Nonogram& nonogram)
+{
+    return find_givens(nonogram, givens_bound(nonogram.width, nonogram.height));
+}
+
 Givens find_givens(const Nonogram& nonogram, std::int64_t step_bound)
 {
     assert(nonogram.width > 0 && nonogram.height > 0 && nonogram.cells);
