@@ -366,6 +366,21 @@ const Hard hard_999[] = {
              return x < 2 || y < 2 || x > 996 || y > 996 || (7 * x + 13 * y) % 17 < 8;
          });
      }},
+    // The same with period 13, the slowest of the stripes in a frame found.
+    {"stripes_13_in_frame", [] {
+         return bench::shaped_picture("stripes_13_in_frame", 999, 999, [](std::int32_t x, std::int32_t y) {
+             return x < 2 || y < 2 || x > 996 || y > 996 || (5 * x + 7 * y) % 13 < 6;
+         });
+     }},
+    // Random with every 5th row filled: the columns' known cells come every
+    // 5 cells, so no stretch of unknown cells is long, and the rows get a
+    // few cells a solve.
+    {"random_50_every_5th_row", [] {
+         bench::Picture picture = bench::random_picture("random_50_every_5th_row", 999, 999, 55, 50);
+         for (std::size_t y = 0; y < 999; y += 5)
+             std::fill(picture.cells.begin() + std::ptrdiff_t(y * 999), picture.cells.begin() + std::ptrdiff_t(y * 999 + 999), 1);
+         return picture;
+     }},
     // Random with every 50th row filled: the columns have known cells, so
     // none of them is blank.
     {"random_50_full_rows", [] {

@@ -1,5 +1,8 @@
 #include "pictures.h"
 
+#include <algorithm>
+#include <memory>
+
 namespace bench {
 
 namespace {
@@ -60,6 +63,16 @@ std::uint64_t fnv1a(const std::uint8_t* data, std::size_t size, std::uint64_t ha
         hash *= 0x100000001B3ull;
     }
     return hash;
+}
+
+Nonogram to_record(const Picture& picture)
+{
+    Nonogram nonogram;
+    nonogram.width = picture.width;
+    nonogram.height = picture.height;
+    nonogram.cells = std::make_unique<std::uint8_t[]>(picture.cells.size());
+    std::copy(picture.cells.begin(), picture.cells.end(), nonogram.cells.get());
+    return nonogram;
 }
 
 } // namespace bench

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bmp_fixture.h"
+#include "core/nonogram.h"
 
 namespace bench {
 
@@ -35,6 +36,9 @@ Picture shaped_picture(std::string name, std::int32_t width, std::int32_t height
             picture.cells[static_cast<std::size_t>(y) * width + x] = filled(x, y) ? 1 : 0;
     return picture;
 }
+
+// The picture as the record a reader would have made of it.
+Nonogram to_record(const Picture& picture);
 
 // The picture as a 1-bit BMP file (black and white palette).
 fixture::Bytes to_mono_bmp(const Picture& picture);

@@ -15,10 +15,25 @@
 // (reading, sheets, files, check) for comparison.
 // check_999/NAME: the hardest 999 x 999 pictures found, with the check's own
 // memory.
+// check_family/NAME: striped and checkered pictures, the check beside the
+// plain search (first unknown cell in reading order, filled first, line
+// logic after each guess, stop at two solutions) on the program's own line
+// solver and steps; whatever the plain search settles within a quarter of
+// the bound, the check must settle the same way.
+// check_families_to_32: every picture of the families up to 32 x 32 (sizes
+// 8 to 32 in steps of 4: diagonal and anti-diagonal stripes of periods 2 to
+// 8 and every width, block checkerboards of sides 1 to 4, and random
+// pictures), each verdict checked; counters give how many are settled and
+// how, and the label names the first left undecided. A handful of striped
+// pictures stay undecided: some have a second solution that differs from the
+// picture in hundreds of cells, some one solution whose proof takes billions
+// of steps of line logic and search. The benchmark fails on a verdict that
+// does not hold, not on those.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,22 +43,13 @@
 #include "core/run.h"
 #include "pictures.h"
 #include "scripted_platform.h"
+#include "solve/board.h"
 #include "solve/check.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using Runs = std::vector<std::vector<std::int32_t>>;
-
-Nonogram record_of(const bench::Picture& picture)
-{
-    Nonogram nonogram;
-    nonogram.width = picture.width;
-    nonogram.height = picture.height;
-    nonogram.cells = std::make_unique<std::uint8_t[]>(picture.cells.size());
-    std::copy(picture.cells.begin(), picture.cells.end(), nonogram.cells.get());
-    return nonogram;
-}
 
 // The runs of every row, then of every column, written here apart from the
 // program's clue code.
@@ -127,7 +133,7 @@ void check_random(benchmark::State& state, std::int32_t side)
     int logic = 0;
     int guessing = 0;
     for (const bench::Picture& picture : pictures) {
-        records.push_back(record_of(picture));
+        records.push_back(bench::to_record(picture));
         const auto start = Clock::now();
         const solve::CheckResult result = solve::check_puzzle(records.back());
         first_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
@@ -171,7 +177,7 @@ void check_random(benchmark::State& state, std::int32_t side)
 
 void check_logic(benchmark::State& state, const bench::Picture* picture)
 {
-    const Nonogram record = record_of(*picture);
+    const Nonogram record = bench::to_record(*picture);
     const solve::CheckResult result = solve::check_puzzle(record);
     if (result.verdict != solve::Verdict::logic || !verdict_holds(*picture, result)) {
         state.SkipWithError("line logic does not solve this picture");
@@ -197,7 +203,7 @@ void check_logic(benchmark::State& state, const bench::Picture* picture)
 
 void check_999(benchmark::State& state, const bench::Picture* picture)
 {
-    const Nonogram record = record_of(*picture);
+    const Nonogram record = bench::to_record(*picture);
     const auto start = Clock::now();
     const solve::CheckResult result = solve::check_puzzle(record);
     const double first_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -210,6 +216,176 @@ void check_999(benchmark::State& state, const bench::Picture* picture)
     state.counters["first_ms"] = first_ms;
     state.counters["verdict"] = static_cast<double>(result.verdict);
     state.counters["check_MB"] = double(result.memory_bytes) / (1024.0 * 1024.0);
+}
+
+enum class Plain { unique, several, out_of_steps };
+
+// The plain search, on the check's board and line solver, within bound
+// steps after line logic; steps gets the steps spent, line logic included.
+Plain plain_search(const bench::Picture& picture, std::int64_t bound, std::int64_t& steps)
+{
+    const Runs runs = runs_of(picture.cells, picture.width, picture.height);
+    std::vector<ClueList> rows(runs.begin(), runs.begin() + picture.height);
+    std::vector<ClueList> columns(runs.begin() + picture.height, runs.end());
+    solve::Board board;
+    solve::prepare_board(board, picture.width, picture.height, columns, rows, nullptr,
+                         std::numeric_limits<std::int64_t>::max());
+    for (std::int32_t line = 0; line < picture.width + picture.height; ++line)
+        solve::enqueue(board, line);
+    solve::Flow flow = solve::propagate(board);
+    board.bound = board.steps + bound;
+    struct Decision {
+        std::size_t mark;
+        std::size_t cell;
+        bool second;
+    };
+    std::vector<Decision> path;
+    int solutions = 0;
+    for (;;) {
+        if (flow == solve::Flow::ok && board.unknown_count == 0) {
+            if (++solutions == 2)
+                break;
+            flow = solve::Flow::contradiction;
+        }
+        if (flow == solve::Flow::out_of_steps || board.steps > board.bound) {
+            steps = board.steps;
+            return Plain::out_of_steps;
+        }
+        if (flow == solve::Flow::ok) {
+            const std::size_t cell = solve::first_unknown(board);
+            path.push_back(Decision{board.trail.size(), cell, false});
+            solve::set_cell(board, cell, solve::filled);
+            flow = solve::propagate(board);
+            continue;
+        }
+        while (!path.empty() && path.back().second)
+            path.pop_back();
+        if (path.empty())
+            break;
+        solve::undo(board, path.back().mark);
+        path.back().second = true;
+        solve::set_cell(board, path.back().cell, solve::empty);
+        flow = solve::propagate(board);
+    }
+    steps = board.steps;
+    return solutions == 2 ? Plain::several : Plain::unique;
+}
+
+void check_family(benchmark::State& state, const bench::Picture* picture)
+{
+    const Nonogram record = bench::to_record(*picture);
+    auto start = Clock::now();
+    const solve::CheckResult result = solve::check_puzzle(record);
+    const double check_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    std::int64_t plain_steps = 0;
+    start = Clock::now();
+    const Plain plain = plain_search(*picture, solve::default_step_bound, plain_steps);
+    const double plain_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    // Whatever the plain search settles within a quarter of the bound, the
+    // check settles too, and the same way.
+    const bool settled = result.verdict != solve::Verdict::undecided;
+    const bool agree = plain == Plain::out_of_steps ||
+                       (plain_steps > solve::default_step_bound / 4 && !settled) ||
+                       (settled && (plain == Plain::several) == (result.verdict == solve::Verdict::several));
+    if (!verdict_holds(*picture, result) || !agree) {
+        state.SkipWithError("a verdict that does not hold or does not settle what the plain search settles");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(solve::check_puzzle(record).verdict);
+    state.counters["check_ms"] = check_ms;
+    state.counters["check_Msteps"] = double(result.steps) / 1e6;
+    state.counters["verdict"] = static_cast<double>(result.verdict);
+    state.counters["plain_ms"] = plain_ms;
+    state.counters["plain_Msteps"] = double(plain_steps) / 1e6;
+    state.counters["plain_settled"] = plain != Plain::out_of_steps;
+}
+
+std::vector<bench::Picture>& family_pictures()
+{
+    static std::vector<bench::Picture> pictures = [] {
+        std::vector<bench::Picture> all;
+        auto stripes = [](std::int32_t w, std::int32_t h, bool rising, int period, int width) {
+            const std::string name = std::to_string(w) + "x" + std::to_string(h) + (rising ? "_x-y_mod" : "_x+y_mod") +
+                                     std::to_string(period) + "_below" + std::to_string(width);
+            return bench::shaped_picture(name, w, h, [=](std::int32_t x, std::int32_t y) {
+                const int value = rising ? ((x - y) % period + period) % period : (x + y) % period;
+                return value < width;
+            });
+        };
+        auto blocks = [](std::int32_t w, std::int32_t h, int side) {
+            return bench::shaped_picture(std::to_string(w) + "x" + std::to_string(h) + "_blocks" + std::to_string(side),
+                                         w, h, [=](std::int32_t x, std::int32_t y) {
+                                             return (x / side + y / side) % 2 == 0;
+                                         });
+        };
+        all.push_back(stripes(13, 14, false, 6, 2));
+        all.push_back(stripes(31, 31, false, 4, 2));
+        all.push_back(stripes(24, 27, true, 4, 2));
+        all.push_back(stripes(16, 17, false, 5, 2));
+        all.push_back(blocks(31, 31, 2));
+        all.push_back(stripes(32, 32, true, 4, 2));
+        all.push_back(stripes(32, 28, false, 7, 3));
+        all.push_back(stripes(28, 24, true, 7, 2));
+        all.push_back(stripes(28, 28, false, 7, 2));
+        all.push_back(stripes(24, 24, false, 6, 2));
+        for (int side = 1; side <= 4; ++side)
+            all.push_back(blocks(32, 32, side));
+        return all;
+    }();
+    return pictures;
+}
+
+void check_families_to_32(benchmark::State& state)
+{
+    std::vector<bench::Picture> pictures;
+    for (std::int32_t w = 8; w <= 32; w += 4)
+        for (std::int32_t h = 8; h <= 32; h += 4) {
+            for (int period = 2; period <= 8; ++period)
+                for (int width = 1; width < period; ++width)
+                    for (bool rising : {false, true})
+                        pictures.push_back(bench::shaped_picture(
+                            std::string(rising ? "x-y" : "x+y") + " mod " + std::to_string(period) + " < " +
+                                std::to_string(width),
+                            w, h, [=](std::int32_t x, std::int32_t y) {
+                                const int value = rising ? ((x - y) % period + period) % period : (x + y) % period;
+                                return value < width;
+                            }));
+            for (int side = 1; side <= 4; ++side)
+                pictures.push_back(bench::shaped_picture("blocks of " + std::to_string(side), w, h, [=](std::int32_t x, std::int32_t y) {
+                    return (x / side + y / side) % 2 == 0;
+                }));
+            for (int i = 0; i < 4; ++i)
+                pictures.push_back(bench::random_picture("random", w, h, 3200 + std::uint64_t(w) * 100 + std::uint64_t(h) * 4 + i,
+                                                         30 + i * 13));
+        }
+    int counts[5] = {0, 0, 0, 0, 0};
+    std::int64_t most_steps = 0;
+    std::string first_undecided;
+    for (auto _ : state) {
+        std::fill(std::begin(counts), std::end(counts), 0);
+        for (const bench::Picture& picture : pictures) {
+            const solve::CheckResult result = solve::check_puzzle(bench::to_record(picture));
+            if (!verdict_holds(picture, result)) {
+                state.SkipWithError("a verdict that does not hold");
+                return;
+            }
+            ++counts[static_cast<int>(result.verdict)];
+            most_steps = std::max(most_steps, result.steps);
+            if (result.verdict == solve::Verdict::undecided && first_undecided.empty())
+                first_undecided = std::to_string(picture.width) + "x" + std::to_string(picture.height) + " " + picture.name;
+        }
+    }
+    const int undecided = counts[static_cast<int>(solve::Verdict::undecided)];
+    state.counters["pictures"] = double(pictures.size());
+    state.counters["settled"] = double(pictures.size()) - undecided;
+    state.counters["undecided"] = undecided;
+    state.counters["several"] = counts[static_cast<int>(solve::Verdict::several)];
+    state.counters["guessing"] = counts[static_cast<int>(solve::Verdict::guessing)];
+    state.counters["logic"] = counts[static_cast<int>(solve::Verdict::logic)];
+    state.counters["most_Msteps"] = double(most_steps) / 1e6;
+    if (undecided != 0)
+        state.SetLabel("first undecided: " + first_undecided);
 }
 
 std::vector<bench::Picture>& logic_pictures()
@@ -275,6 +451,13 @@ const bool registered = [] {
     for (const bench::Picture& picture : logic_pictures())
         benchmark::RegisterBenchmark(("check_logic/" + picture.name).c_str(), check_logic, &picture)
             ->Unit(benchmark::kMillisecond);
+    for (const bench::Picture& picture : family_pictures())
+        benchmark::RegisterBenchmark(("check_family/" + picture.name).c_str(), check_family, &picture)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    benchmark::RegisterBenchmark("check_families_to_32", check_families_to_32)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
     for (const bench::Picture& picture : hard_999())
         benchmark::RegisterBenchmark(("check_999/" + picture.name).c_str(), check_999, &picture)
             ->Unit(benchmark::kMillisecond)

@@ -34,9 +34,9 @@ protected:
 
     // One whole run on bytes in a folder of its own. Either the picture was
     // read, then both sheets exist and the last box is the success message
-    // or the puzzle check's verdict right after it, or one refusal was shown
-    // and no sheet was written. The page is written
-    // either way. Returns the boxes shown.
+    // or the puzzle check's verdict (with the offer of givens, answered like
+    // every question) right after it, or one refusal was shown and no sheet
+    // was written. The page is written either way. Returns the boxes shown.
     std::vector<std::pair<Style, std::string>> run_on(const Bytes& bytes, bool yes)
     {
         fixture::ScratchFolder folder;
@@ -54,7 +54,7 @@ protected:
         EXPECT_EQ(std::filesystem::exists("out.bmp"), sheets);
         EXPECT_EQ(fixture::read_file("out.html").size(), 104u);
         if (sheets) {
-            const std::size_t verdicts = is_verdict(boxes.back().second) ? 1 : 0;
+            const std::size_t verdicts = is_verdict(boxes.back()) ? 1 : 0;
             if (boxes.size() < 1 + verdicts) {
                 ADD_FAILURE() << "a verdict without the success message";
                 return boxes;
@@ -69,11 +69,15 @@ protected:
         return boxes;
     }
 
-    static bool is_verdict(std::string_view text)
+    // A verdict always comes with the offer of givens, in a Yes/No box.
+    static bool is_verdict(const std::pair<Style, std::string>& box)
     {
-        return text.starts_with("Ce puzzle n'a qu'une solution, mais la logique seule ne suffit pas") ||
-               text.starts_with("Attention : ce puzzle a plusieurs solutions.") ||
-               text.starts_with("Attention : ce puzzle est trop difficile");
+        const std::string_view text = box.second;
+        return box.first == Style::yes_no &&
+               (text.starts_with("Ce puzzle n'a qu'une solution, mais la logique seule ne suffit pas") ||
+                text.starts_with("Attention : ce puzzle a plusieurs solutions.") ||
+                text.starts_with("Attention : ce puzzle est trop difficile")) &&
+               text.find(". Carrelune peut noircir d'avance ") != std::string_view::npos;
     }
 
     static bool is_refusal(std::string_view text)
@@ -191,10 +195,18 @@ TEST_F(HostileInputTest, TheLargestPictureGivesWholeSheets)
     scripted::queue_file(picture_file(fixture::mono_bmp(picture)));
     EXPECT_EQ(run(), 0);
     // Random cells give a puzzle with several solutions: two diagonal cells
-    // that can trade places.
-    EXPECT_EQ(shown_boxes(), (std::vector<std::pair<Style, std::string>>{
-                                 {Style::ok, std::string(texts::success)},
-                                 {Style::ok, texts::several_solutions(26, 841)}}));
+    // that can trade places. The offer of givens comes with it (answered
+    // No), however many the search needs.
+    const auto boxes = shown_boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], (std::pair{Style::ok, std::string(texts::success)}));
+    const std::string verdict = texts::several_solutions(26, 841);
+    EXPECT_EQ(boxes[1].first, Style::yes_no);
+    const std::size_t count_at = boxes[1].second.find("avance ") + 7;
+    ASSERT_LT(count_at, boxes[1].second.size());
+    const std::size_t count = std::stoul(boxes[1].second.substr(count_at));
+    EXPECT_GT(count, 1u);
+    EXPECT_EQ(boxes[1].second, verdict + " " + texts::givens_offer(count));
     for (const char* name : {"solution.bmp", "out.bmp"}) {
         SCOPED_TRACE(name);
         const Bytes sheet = fixture::read_file(name);

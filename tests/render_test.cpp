@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/run.h"
+#include "puzzle/clues.h"
 #include "render/canvas.h"
 #include "render/digits.h"
 #include "test_support.h"
@@ -74,6 +75,7 @@ Picture canvas_rows(const Nonogram& nonogram, const std::uint8_t* canvas)
 // and number must stand, computed position by position.
 struct Reference {
     Picture puzzle, solution;
+    Picture with_givens;   // the puzzle sheet with the givens' squares blacked in
 };
 
 std::vector<std::vector<int>> runs(const Picture& picture, bool columns)
@@ -96,7 +98,7 @@ std::vector<std::vector<int>> runs(const Picture& picture, bool columns)
     return result;
 }
 
-Reference reference_sheets(const Picture& picture, int cell)
+Reference reference_sheets(const Picture& picture, int cell, const std::vector<std::int32_t>& givens = {})
 {
     const int width = static_cast<int>(picture[0].size()), height = static_cast<int>(picture.size());
     const auto column_runs = runs(picture, true), row_runs = runs(picture, false);
@@ -165,13 +167,18 @@ Reference reference_sheets(const Picture& picture, int cell)
             right -= 4 * static_cast<int>(std::to_string(*it).size()) + 2;
         }
     }
-    Reference reference{sheet, sheet};
+    Reference reference{sheet, sheet, sheet};
+    auto square = [&](Picture& on, int i, int j) {
+        for (int x = cell_x(i) + 1; x <= cell_x(i) + cell - 2; ++x)
+            for (int y = cell_y(j) + 1; y <= cell_y(j) + cell - 2; ++y)
+                on[y][x] = 'X';
+    };
     for (int i = 0; i < width; ++i)
         for (int j = 0; j < height; ++j)
             if (picture[j][i] == 'X')
-                for (int x = cell_x(i) + 1; x <= cell_x(i) + cell - 2; ++x)
-                    for (int y = cell_y(j) + 1; y <= cell_y(j) + cell - 2; ++y)
-                        reference.solution[y][x] = 'X';
+                square(reference.solution, i, j);
+    for (std::int32_t given : givens)
+        square(reference.with_givens, given % width, given / width);
     return reference;
 }
 
@@ -257,6 +264,57 @@ TEST_F(RenderTest, ThreeDigitCluesAtCellSizeTwelve)
         const Reference reference = reference_sheets(*p, 12);
         EXPECT_EQ(canvas_rows(nonogram, nonogram.puzzle_canvas.get()), reference.puzzle);
         EXPECT_EQ(canvas_rows(nonogram, nonogram.solution_canvas.get()), reference.solution);
+    }
+}
+
+// The puzzle sheet drawn alone, then given cells blacked in: exactly the
+// solution sheet's squares for those cells, on exactly the puzzle sheet.
+TEST_F(RenderTest, GivensAreBlackedInAsTheSolutionSheetBlacksThem)
+{
+    struct Case {
+        std::int32_t width, height, cell;
+        unsigned filled_percent;
+    };
+    // Partial last groups of five, a single cell, and 12-pixel cells.
+    const Case cases[] = {{1, 1, 10, 100}, {7, 6, 10, 50}, {12, 3, 10, 70}, {11, 16, 12, 40}};
+    std::uint32_t seed = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " at " << c.cell);
+        cell_width = cell_height = c.cell;
+        const Picture picture = random_picture(c.width, c.height, ++seed, c.filled_percent);
+        std::vector<std::int32_t> filled;
+        std::vector<std::int32_t> every_other;
+        for (std::int32_t cell = 0; cell < c.width * c.height; ++cell)
+            if (picture[std::size_t(cell / c.width)][std::size_t(cell % c.width)] == 'X') {
+                if (filled.size() % 2 == 0)
+                    every_other.push_back(cell);
+                filled.push_back(cell);
+            }
+        ASSERT_FALSE(every_other.empty());
+        Nonogram sheets = record_of(picture);
+        build_puzzle(sheets);
+        for (const std::vector<std::int32_t>* givens : {&every_other, &filled}) {
+            Nonogram nonogram = record_of(picture);
+            std::vector<ClueList> column_clues;
+            std::vector<ClueList> row_clues;
+            compute_clues(nonogram, column_clues, row_clues);
+            std::int32_t row_band_width = 0;
+            std::int32_t column_band_height = 0;
+            measure_clue_bands(nonogram, column_clues, row_clues, row_band_width, column_band_height);
+            build_puzzle_canvas(nonogram, column_clues, row_clues, row_band_width, column_band_height);
+            EXPECT_EQ(nonogram.solution_canvas, nullptr);
+            ASSERT_EQ(nonogram.canvas_width, sheets.canvas_width);
+            ASSERT_EQ(nonogram.canvas_height, sheets.canvas_height);
+            const std::size_t size = std::size_t(nonogram.canvas_width) * nonogram.canvas_height;
+            EXPECT_EQ(std::memcmp(nonogram.puzzle_canvas.get(), sheets.puzzle_canvas.get(), size), 0);
+            black_in_cells(nonogram, row_band_width, column_band_height, *givens);
+            EXPECT_EQ(canvas_rows(nonogram, nonogram.puzzle_canvas.get()),
+                      reference_sheets(picture, c.cell, *givens).with_givens);
+            // Every filled cell blacked in is the solution sheet itself.
+            if (givens == &filled) {
+                EXPECT_EQ(std::memcmp(nonogram.puzzle_canvas.get(), sheets.solution_canvas.get(), size), 0);
+            }
+        }
     }
 }
 

@@ -173,6 +173,36 @@ std::uint64_t next_random(std::uint64_t& state)
     return state >> 33;
 }
 
+// A line of alternating stretches of filled and empty cells, each 1 to most
+// cells long.
+std::vector<std::uint8_t> random_solution(std::uint64_t& state, int length, int most)
+{
+    std::vector<std::uint8_t> solution(static_cast<std::size_t>(length));
+    bool on = next_random(state) % 2;
+    for (int i = 0; i < length;) {
+        const int stretch = 1 + static_cast<int>(next_random(state) % std::uint64_t(most));
+        for (int s = 0; s < stretch && i < length; ++s, ++i)
+            solution[i] = on ? solve::filled : solve::empty;
+        on = !on;
+    }
+    return solution;
+}
+
+Clue clue_of(const std::vector<std::uint8_t>& solution)
+{
+    Clue clue;
+    int run = 0;
+    for (std::size_t i = 0; i <= solution.size(); ++i) {
+        if (i < solution.size() && solution[i] == solve::filled) {
+            ++run;
+        } else if (run != 0) {
+            clue.push_back(run);
+            run = 0;
+        }
+    }
+    return clue;
+}
+
 } // namespace
 
 // Lines longer than one word of split points, with windows from none to
@@ -191,25 +221,8 @@ TEST(SolveLine, MatchesThePlainDeductionOnLongLines)
         const int length = 60 + static_cast<int>(next_random(state) % 241);
         // Runs drawn from a random solution: dense, sparse or long.
         const int kind = trial % 3;
-        std::vector<std::uint8_t> solution(static_cast<std::size_t>(length));
-        bool on = next_random(state) % 2;
-        for (int i = 0; i < length;) {
-            const int most = kind == 0 ? 4 : kind == 1 ? 12 : 90;
-            const int stretch = 1 + static_cast<int>(next_random(state) % most);
-            for (int s = 0; s < stretch && i < length; ++s, ++i)
-                solution[i] = on ? solve::filled : solve::empty;
-            on = !on;
-        }
-        Clue clue;
-        int run = 0;
-        for (int i = 0; i <= length; ++i) {
-            if (i < length && solution[i] == solve::filled) {
-                ++run;
-            } else if (run != 0) {
-                clue.push_back(run);
-                run = 0;
-            }
-        }
+        const std::vector<std::uint8_t> solution = random_solution(state, length, kind == 0 ? 4 : kind == 1 ? 12 : 90);
+        const Clue clue = clue_of(solution);
         // Known cells: a share of the solution's, or ends known, and now and
         // then one cell turned against the solution.
         std::vector<std::uint8_t> cells(static_cast<std::size_t>(length), solve::unknown);
@@ -234,5 +247,52 @@ TEST(SolveLine, MatchesThePlainDeductionOnLongLines)
     }
     // The cases are not all of one kind.
     EXPECT_GT(refused, 50);
+    EXPECT_GT(fixed, 1000);
+}
+
+// Known cells in a few clusters with long unknown stretches between them,
+// on lines with little slack and with much: inside a stretch the solver
+// takes windows over from the run before instead of computing them, and
+// must still agree with the plain deduction next to the clusters, across
+// them and at the line's ends.
+TEST(SolveLine, MatchesThePlainDeductionAcrossUnknownStretches)
+{
+    solve::LineScratch scratch;
+    solve::reserve_line_scratch(scratch, 400);
+    std::int64_t steps = 0;
+    std::uint64_t state = 29;
+    int refused = 0;
+    int fixed = 0;
+    for (int trial = 0; trial < 3000; ++trial) {
+        const int length = 70 + static_cast<int>(next_random(state) % 331);
+        // Short stretches give little slack, mixed ones more.
+        const int most = trial % 4 == 0 ? 2 : trial % 4 == 1 ? 3 : trial % 4 == 2 ? 6 : 40;
+        const std::vector<std::uint8_t> solution = random_solution(state, length, most);
+        const Clue clue = clue_of(solution);
+        std::vector<std::uint8_t> cells(static_cast<std::size_t>(length), solve::unknown);
+        const int clusters = static_cast<int>(next_random(state) % 5);
+        for (int c = 0; c < clusters; ++c) {
+            const int width = 1 + static_cast<int>(next_random(state) % 40);
+            const int from = static_cast<int>(next_random(state) % std::uint64_t(length));
+            const int density = 30 + static_cast<int>(next_random(state) % 71);
+            for (int i = from; i < std::min(length, from + width); ++i)
+                if (static_cast<int>(next_random(state) % 100) < density)
+                    cells[i] = solution[i];
+        }
+        if (trial % 5 == 0) {
+            const std::size_t at = next_random(state) % std::size_t(length);
+            cells[at] = solution[at] == solve::filled ? solve::empty : solve::filled;
+        }
+        std::vector<std::uint8_t> expected = cells;
+        const bool any = plain_deduction(clue, expected);
+        std::vector<std::uint8_t> solved = cells;
+        const bool ok =
+            solve::solve_line(clue.data(), static_cast<std::int32_t>(clue.size()), solved.data(), length, scratch, steps);
+        ASSERT_EQ(ok, any) << "trial " << trial;
+        ASSERT_EQ(solved, ok ? expected : cells) << "trial " << trial;
+        refused += !ok;
+        fixed += ok && solved != cells;
+    }
+    EXPECT_GT(refused, 30);
     EXPECT_GT(fixed, 1000);
 }

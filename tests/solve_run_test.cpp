@@ -7,10 +7,11 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
-#include <random>
 
 #include "core/run.h"
 #include "core/texts.h"
+#include "solve/check.h"
+#include "solve/givens.h"
 #include "test_support.h"
 
 using scripted::Style;
@@ -18,12 +19,14 @@ using scripted::Style;
 namespace {
 
 // Allocations of at least this many bytes fail while it is below the
-// largest size: lets a test run out of memory at a chosen moment.
+// largest size, once spared_large of them have gone through: lets a test
+// run out of memory at a chosen moment, or count such allocations.
 std::atomic<std::size_t> failing_size{static_cast<std::size_t>(-1)};
+std::atomic<std::int64_t> spared_large{0};
 
 void* allocate(std::size_t size)
 {
-    if (size >= failing_size.load())
+    if (size >= failing_size.load() && spared_large.fetch_sub(1) <= 0)
         throw std::bad_alloc();
     if (void* memory = std::malloc(size == 0 ? 1 : size))
         return memory;
@@ -66,29 +69,12 @@ protected:
     void TearDown() override
     {
         failing_size = static_cast<std::size_t>(-1);
+        spared_large = 0;
         ProgramTest::TearDown();
     }
 };
 
 const std::string success = "Fichiers cr\xE9\xE9s avec succ\xE8s ! :)";
-
-// A random 70 x 70 picture (the 42nd of a fixed sequence, 58 % filled) whose
-// puzzle the check cannot settle within its work bound: found by trying
-// pictures of that sequence.
-fixture::Picture too_hard_picture()
-{
-    std::mt19937 random(1);
-    fixture::Picture rows;
-    for (int picture = 0; picture <= 41; ++picture) {
-        const double density = 0.3 + 0.4 * double(random() % 1000) / 1000.0;
-        rows.assign(70, std::string(70, '.'));
-        for (std::string& row : rows)
-            for (char& cell : row)
-                if (double(random() % 1000) < density * 1000)
-                    cell = 'X';
-    }
-    return rows;
-}
 
 } // namespace
 
@@ -121,7 +107,7 @@ TEST_F(SolveRunTest, EachVerdictFollowsTheSuccessMessage)
         // Every file of the run is complete when the verdict shows.
         std::vector<std::size_t> sizes_at_verdict;
         scripted::set_box_hook([&](const scripted::Call& call) {
-            if (call.style != Style::ok || call.text == success)
+            if (call.text == success || call.text == texts::invert_question)
                 return;
             for (const char* name : {"solution.bmp", "out.bmp", "out.html"})
                 sizes_at_verdict.push_back(std::filesystem::exists(name) ? fixture::read_file(name).size() : 0);
@@ -135,8 +121,12 @@ TEST_F(SolveRunTest, EachVerdictFollowsTheSuccessMessage)
         if (2 * filled < c.picture.size() * c.picture[0].size())
             expected.emplace_back(Style::yes_no, std::string(texts::invert_question));
         expected.emplace_back(Style::ok, success);
-        if (c.verdict)
-            expected.emplace_back(Style::ok, *c.verdict);
+        // The verdict comes with the offer of givens, in a Yes/No box; the
+        // question answers No.
+        if (c.verdict) {
+            const std::size_t givens = solve::find_givens(record_of(c.picture)).cells.size();
+            expected.emplace_back(Style::yes_no, *c.verdict + " " + texts::givens_offer(givens));
+        }
         EXPECT_EQ(shown_boxes(), expected);
         if (c.verdict) {
             ASSERT_EQ(sizes_at_verdict.size(), 3u);
@@ -173,4 +163,68 @@ TEST_F(SolveRunTest, RunningOutOfMemoryInTheCheckIsSaidAndChangesNoFile)
         EXPECT_TRUE(std::filesystem::exists(name)) << name;
     EXPECT_EQ(fixture::read_file("out.html").size(), 104u);
     EXPECT_GT(fixture::read_file("out.bmp").size(), 300u * 300u / 8);
+}
+
+// Memory runs out while the givens are worked out, right after the check,
+// or while the sheet is drawn again with them: the box says so, nothing
+// follows it, and every file stays as the run had written it.
+TEST_F(SolveRunTest, RunningOutOfMemoryForTheGivensIsSaidAndChangesNoFile)
+{
+    const fixture::Picture picture = random_picture(300, 300, 4);
+    const std::size_t large = 64 * 1024;
+    // The check's own large buffers, counted on a check of the same picture:
+    // the first one after them belongs to the search for givens.
+    failing_size = large;
+    spared_large = std::int64_t{1} << 40;
+    const Nonogram record = record_of(picture);
+    ASSERT_EQ(solve::check_puzzle(record).verdict, solve::Verdict::several);
+    const std::int64_t check_buffers = (std::int64_t{1} << 40) - spared_large;
+    failing_size = static_cast<std::size_t>(-1);
+    spared_large = 0;
+    ASSERT_GT(check_buffers, 0);
+
+    for (bool in_redraw : {false, true}) {
+        SCOPED_TRACE(in_redraw ? "drawing the sheet again" : "working out the givens");
+        SetUp();
+        scripted::queue_file(picture_file(fixture::mono_bmp(picture)));
+        scripted::queue_answer(true);
+        std::vector<fixture::Bytes> files_at_success;
+        scripted::set_box_hook([&](const scripted::Call& call) {
+            if (call.text == success) {
+                for (const char* name : {"solution.bmp", "out.bmp"})
+                    files_at_success.push_back(fixture::read_file(name));
+                if (!in_redraw) {
+                    // The page is written with small buffers, then the check
+                    // runs with all of its own.
+                    failing_size = large;
+                    spared_large = check_buffers;
+                }
+            } else if (call.style == Style::yes_no && in_redraw) {
+                failing_size = large;   // answered Yes
+            }
+        });
+        EXPECT_EQ(run(), 0);
+        failing_size = static_cast<std::size_t>(-1);
+        spared_large = 0;
+        const Boxes boxes = shown_boxes();
+        ASSERT_EQ(boxes.size(), in_redraw ? 3u : 2u);
+        EXPECT_EQ(boxes.front(), (std::pair{Style::ok, success}));
+        if (in_redraw) {
+            EXPECT_EQ(boxes[1].first, Style::yes_no);
+            EXPECT_TRUE(boxes[1].second.starts_with(
+                "Attention : ce puzzle a plusieurs solutions. La case de la ligne "))
+                << boxes[1].second;
+            EXPECT_NE(boxes[1].second.find(" Carrelune peut noircir d'avance "), std::string::npos);
+        }
+        EXPECT_EQ(boxes.back(), (std::pair{Style::ok, std::string(texts::out_of_memory)}));
+        ASSERT_EQ(files_at_success.size(), 2u);
+        EXPECT_EQ(fixture::read_file("solution.bmp"), files_at_success[0]);
+        EXPECT_EQ(fixture::read_file("out.bmp"), files_at_success[1]);
+        EXPECT_EQ(fixture::read_file("out.html").size(), 104u);
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"out.bmp", "out.html", "picture.bmp", "solution.bmp"}));
+    }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -89,5 +90,23 @@ inline fixture::Picture random_picture(std::int32_t width, std::int32_t height, 
             if ((state >> 8) % 100 < filled_percent)
                 c = 'X';
         }
+    return rows;
+}
+
+// A random 70 x 70 picture (the 42nd of a fixed sequence, 58 % filled) whose
+// puzzle the check cannot settle within its work bound: found by trying
+// pictures of that sequence.
+inline fixture::Picture too_hard_picture()
+{
+    std::mt19937 random(1);
+    fixture::Picture rows;
+    for (int picture = 0; picture <= 41; ++picture) {
+        const double density = 0.3 + 0.4 * double(random() % 1000) / 1000.0;
+        rows.assign(70, std::string(70, '.'));
+        for (std::string& row : rows)
+            for (char& cell : row)
+                if (double(random() % 1000) < density * 1000)
+                    cell = 'X';
+    }
     return rows;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # memcheck over whole runs of build/carrelune in the terminal, one fresh
 # folder each: cancel, pictures read (both answers to the question, 1 and
-# 24 bits, 12-pixel cells), refusals, a missing file, unwritable outputs.
+# 24 bits, 12-pixel cells), the puzzle sheet drawn again with givens,
+# refusals, a missing file, unwritable outputs.
 # Any memory error or leak fails the step, and so does a run whose files
 # are not what it should have left.
 set -euo pipefail
@@ -61,6 +62,7 @@ check "cancel" '\n' - "Bye ! :)"
 check "1 bit, partial last group" "$pictures/mono-w33.bmp\n\n" "$all" "$success"
 check "1 bit, question answered yes" "$pictures/mono-mostly-white.bmp\no\n\n" "$all" "inverser les couleurs"
 check "1 bit, question answered no" "$pictures/mono-mostly-white.bmp\nn\n\n" "$all" "$success"
+check "offer of givens answered yes" "$pictures/mono-w33.bmp\nn\n\no\n" "$all" "ces cases noircies ?"
 check "1 bit, core header" "$pictures/mono-core.bmp\n\n" "$all" "$success"
 check "24 bits, top-down" "$pictures/rgb-topdown.bmp\n\n" "$all" "$success"
 check "12-pixel cells" "$pictures/mono-wide.bmp\n\n" "$all" "$success"

@@ -1,7 +1,12 @@
-// The run sequence: dialog, picture, clues, sheets, page.
+// The run sequence: dialog, picture, clues, sheets, page, the puzzle check
+// and its offer of givens.
 #include "core/run.h"
 
+#include <cassert>
 #include <new>
+#include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "bmp/bmp_reader.h"
@@ -12,6 +17,7 @@
 #include "puzzle/clues.h"
 #include "render/canvas.h"
 #include "solve/check.h"
+#include "solve/givens.h"
 
 namespace {
 
@@ -25,27 +31,77 @@ void tell(std::string_view text)
     platform::message_ok(texts::caption, text);
 }
 
-// Says what the puzzle check found about the cells just drawn; nothing when
-// line logic alone solves the puzzle.
-void tell_verdict(const Nonogram& nonogram)
+// The verdict of the puzzle check on the cells just drawn, as its box says
+// it; nothing when line logic alone solves the puzzle. Only the text leaves
+// here: the check's own memory is freed on return.
+std::optional<std::string> verdict_text(const Nonogram& nonogram)
 {
     const solve::CheckResult result = solve::check_puzzle(nonogram);
     const std::int32_t row = result.row + 1;
     const std::int32_t column = result.column + 1;
     switch (result.verdict) {
     case solve::Verdict::guessing:
-        tell(texts::needs_guessing(row, column));
-        break;
+        return texts::needs_guessing(row, column);
     case solve::Verdict::several:
-        tell(texts::several_solutions(row, column));
-        break;
+        return texts::several_solutions(row, column);
     case solve::Verdict::undecided:
-        tell(texts::too_hard_to_check(row, column));
-        break;
+        return texts::too_hard_to_check(row, column);
     case solve::Verdict::logic:
     case solve::Verdict::no_solution:   // a picture always solves its own clues
         break;
     }
+    return std::nullopt;
+}
+
+// The clues, the bands they need and the canvases: both, or the puzzle
+// canvas alone; then givens blacked in on the puzzle canvas. The clues are
+// freed on return, before anything is written.
+void draw(Nonogram& nonogram, bool with_solution, std::span<const std::int32_t> givens)
+{
+    std::vector<ClueList> column_clues;
+    std::vector<ClueList> row_clues;
+    compute_clues(nonogram, column_clues, row_clues);
+    std::int32_t row_band_width = 0;
+    std::int32_t column_band_height = 0;
+    measure_clue_bands(nonogram, column_clues, row_clues, row_band_width, column_band_height);
+    if (with_solution)
+        build_canvases(nonogram, column_clues, row_clues, row_band_width, column_band_height);
+    else
+        build_puzzle_canvas(nonogram, column_clues, row_clues, row_band_width, column_band_height);
+    black_in_cells(nonogram, row_band_width, column_band_height, givens);
+}
+
+// Draws the puzzle sheet again with the givens blacked in and puts it in
+// place of the earlier one, which stays whole if that fails. Only the
+// puzzle canvas is drawn, and freed once written, so this takes at most
+// what the first drawing of the sheets took.
+void redraw_with_givens(Nonogram& nonogram, std::span<const std::int32_t> givens, const char* puzzle_file_name)
+{
+    draw(nonogram, false, givens);
+    const bool written = replace_file(puzzle_file_name, [&](std::FILE* file) {
+        return write_mono_bmp_to(nonogram, nonogram.puzzle_canvas.get(), file);
+    });
+    nonogram.puzzle_canvas.reset();
+    if (!written)
+        tell(texts::cannot_write(puzzle_file_name));
+}
+
+// Says what the puzzle check found about the cells just drawn, once every
+// file is in place and the canvases are freed. Where line logic does not
+// reach the picture, the same box offers the givens (filled cells printed
+// beforehand, so that line logic reaches it) and Yes redraws the puzzle
+// sheet with them. Nothing is shown when line logic alone solves the puzzle.
+void tell_verdict(Nonogram& nonogram, const char* puzzle_file_name)
+{
+    const std::optional<std::string> verdict = verdict_text(nonogram);
+    if (!verdict)
+        return;
+    const std::vector<std::int32_t> givens = solve::find_givens(nonogram).cells;
+    // Line logic left a cell open, so at least one given is needed.
+    assert(!givens.empty());
+    const std::string text = std::string(*verdict).append(" ").append(texts::givens_offer(givens.size()));
+    if (platform::message_yes_no(texts::caption, text))
+        redraw_with_givens(nonogram, givens, puzzle_file_name);
 }
 
 } // namespace
@@ -59,13 +115,7 @@ void build_puzzle(Nonogram& nonogram)
 {
     if (nonogram.width == 0)
         return;
-    std::vector<ClueList> column_clues;
-    std::vector<ClueList> row_clues;
-    compute_clues(nonogram, column_clues, row_clues);
-    std::int32_t row_band_width = 0;
-    std::int32_t column_band_height = 0;
-    measure_clue_bands(nonogram, column_clues, row_clues, row_band_width, column_band_height);
-    build_canvases(nonogram, column_clues, row_clues, row_band_width, column_band_height);
+    draw(nonogram, true, {});
 }
 
 bool write_sheets(Nonogram& nonogram, const char* puzzle_file_name, const char* solution_file_name)
@@ -119,12 +169,13 @@ int run(const std::optional<std::filesystem::path>& picture)
             // check, so the run's peak does not grow.
             nonogram.puzzle_canvas.reset();
             nonogram.solution_canvas.reset();
-            tell_verdict(nonogram);
+            tell_verdict(nonogram, "out.bmp");
         }
         release(nonogram);
     } catch (const std::bad_alloc&) {
         // The record's buffers are freed on the way out; no file was replaced
-        // by anything incomplete.
+        // by anything incomplete, and a redraw that ran out left the earlier
+        // puzzle sheet in place.
         tell(texts::out_of_memory);
     }
     return 0;

@@ -6,7 +6,9 @@
 
 #include "core/nonogram.h"
 
-// The whole program: dialog, reading, clues, sheets, files. Always returns 0.
+// The whole program: dialog, reading, clues, sheets, files, then the puzzle
+// check and, where line logic does not solve the puzzle, the offer to draw
+// the puzzle sheet again with givens. Always returns 0.
 // A picture given here (from the command line) is used as if it had been
 // chosen in the dialog, which is then not shown.
 int run(const std::optional<std::filesystem::path>& picture = std::nullopt);

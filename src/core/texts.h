@@ -3,6 +3,7 @@
 // letter that is a hex digit, so "\xE9" "crire" stays two tokens.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -77,6 +78,19 @@ inline std::string too_hard_to_check(std::int32_t row, std::int32_t column)
     return with_cell("Attention : ce puzzle est trop difficile pour v\xE9rifier qu'il n'a qu'une solution. "
                      "La logique seule bloque \xE0 la ligne ",
                      row, column, ".");
+}
+
+// The offer of givens, shown after a verdict, one space after it: count
+// (at least 1) cells that Carrelune can black in beforehand on the puzzle
+// sheet. One case for one cell, the plural from two.
+inline std::string givens_offer(std::size_t count)
+{
+    const bool one = count == 1;
+    return std::string("Carrelune peut noircir d'avance ")
+        .append(std::to_string(count))
+        .append(one ? " case" : " cases")
+        .append(" de la grille pour que la logique seule suffise. Refaire out.bmp avec ")
+        .append(one ? "cette case noircie ?" : "ces cases noircies ?");
 }
 
 } // namespace texts

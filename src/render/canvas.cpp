@@ -1,5 +1,5 @@
 // Grid layout: sheet size, grid lines with every fifth separator doubled,
-// clue bands, and the solution sheet's filled squares.
+// clue bands, and the filled squares of the solution sheet and of the givens.
 //
 // Drawing only ever blackens pixels, so a sheet is white less the union of
 // everything drawn on it, whatever the order. build_canvases uses that to
@@ -12,6 +12,7 @@
 #include "render/canvas.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -84,6 +85,33 @@ void copy_masked(std::uint8_t* solution, const std::uint8_t* puzzle, const std::
         solution[i] = puzzle[i] & keep[i];
 }
 
+// Where a grid's lines and cells go along one axis, from the band's edge: a
+// line before every cell, a second one before every fifth, two after the
+// last. The columns and the rows are laid out alike.
+void lay_out_axis(std::int32_t band, std::int32_t count, std::int32_t cell_size, std::vector<std::int32_t>& cell_start,
+                  std::vector<std::int32_t>& line_at)
+{
+    cell_start.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    std::int32_t at = band;
+    for (std::int32_t i = 0; i < count; ++i) {
+        line_at.push_back(at++);
+        if (i % 5 == 0)
+            line_at.push_back(at++);
+        cell_start.push_back(at);
+        at += cell_size;
+    }
+    line_at.push_back(at);
+    line_at.push_back(at + 1);
+}
+
+// The pixels of a filled cell's square along one axis, from the cell's
+// first interior pixel: the interior less a one-pixel margin, cut to the
+// canvas. The solution sheet and the givens black exactly these.
+Span square_span(std::int32_t cell_start, std::int32_t cell_size, std::int64_t limit)
+{
+    return clip(std::int64_t{cell_start} + 1, cell_size - 2, limit);
+}
+
 } // namespace
 
 void draw_vertical_line(Nonogram& nonogram, std::int32_t x, std::int32_t first_y, std::int32_t length)
@@ -106,8 +134,12 @@ void draw_horizontal_line(Nonogram& nonogram, std::int32_t y, std::int32_t first
                     static_cast<std::size_t>(columns.end - columns.begin));
 }
 
-void build_canvases(Nonogram& nonogram, std::vector<ClueList>& column_clues, std::vector<ClueList>& row_clues,
-                    std::int32_t row_band_width, std::int32_t column_band_height)
+namespace {
+
+// Draws the puzzle sheet on puzzle_canvas and, when with_solution, the
+// solution sheet on solution_canvas; see build_canvases.
+void draw_sheets(Nonogram& nonogram, std::vector<ClueList>& column_clues, std::vector<ClueList>& row_clues,
+                 std::int32_t row_band_width, std::int32_t column_band_height, bool with_solution)
 {
     const std::int32_t width = nonogram.width;
     const std::int32_t height = nonogram.height;
@@ -124,39 +156,17 @@ void build_canvases(Nonogram& nonogram, std::vector<ClueList>& column_clues, std
 
     const std::size_t size = static_cast<std::size_t>(canvas_width) * canvas_height;
     nonogram.puzzle_canvas = new_canvas(size);
-    nonogram.solution_canvas = new_canvas(size);
+    if (with_solution)
+        nonogram.solution_canvas = new_canvas(size);
     std::uint8_t* const puzzle = nonogram.puzzle_canvas.get();
-    std::uint8_t* const solution = nonogram.solution_canvas.get();
+    std::uint8_t* const solution = with_solution ? nonogram.solution_canvas.get() : nullptr;
 
-    // Where the lines and cells go: a line before every column, a second one
-    // before every fifth, two after the last; likewise for rows.
     std::vector<std::int32_t> cell_left;
     std::vector<std::int32_t> line_x;
-    cell_left.reserve(static_cast<std::size_t>(std::max(width, 0)));
-    std::int32_t x = row_band_width;
-    for (std::int32_t i = 0; i < width; ++i) {
-        line_x.push_back(x++);
-        if (i % 5 == 0)
-            line_x.push_back(x++);
-        cell_left.push_back(x);
-        x += cell_width;
-    }
-    line_x.push_back(x);
-    line_x.push_back(x + 1);
-
+    lay_out_axis(row_band_width, width, cell_width, cell_left, line_x);
     std::vector<std::int32_t> cell_top;
     std::vector<std::int32_t> line_y;
-    cell_top.reserve(static_cast<std::size_t>(std::max(height, 0)));
-    std::int32_t y = column_band_height;
-    for (std::int32_t j = 0; j < height; ++j) {
-        line_y.push_back(y++);
-        if (j % 5 == 0)
-            line_y.push_back(y++);
-        cell_top.push_back(y);
-        y += cell_height;
-    }
-    line_y.push_back(y);
-    line_y.push_back(y + 1);
+    lay_out_axis(column_band_height, height, cell_height, cell_top, line_y);
 
     // Every empty list shows a single 0, drawn like any other entry.
     std::size_t most_entries = 0;
@@ -195,18 +205,21 @@ void build_canvases(Nonogram& nonogram, std::vector<ClueList>& column_clues, std
     // A solution row is the final puzzle row, through the mask of the cell
     // row whose squares cross it: each filled cell's interior less a
     // one-pixel margin, (cell_width - 2) x (cell_height - 2) pixels.
-    std::vector<std::int32_t> square_row_of(canvas_height, -1);
-    if (cell_width > 2 && cell_height > 2)
+    // Only the solution sheet needs these.
+    std::vector<std::int32_t> square_row_of(with_solution ? canvas_height : 0, -1);
+    if (with_solution && cell_width > 2 && cell_height > 2)
         for (std::int32_t j = 0; j < height; ++j) {
-            const Span rows = clip(std::int64_t{cell_top[j]} + 1, cell_height - 2, canvas_height);
+            const Span rows = square_span(cell_top[j], cell_height, canvas_height);
             for (std::int64_t r = rows.begin; r < rows.end; ++r)
                 square_row_of[static_cast<std::size_t>(r)] = j;
         }
-    std::vector<std::uint8_t> keep(canvas_width);
+    std::vector<std::uint8_t> keep(with_solution ? canvas_width : 0);
     std::int32_t keep_row = -1;   // the cell row keep was made for
     bool keep_blackens = false;
     std::int64_t copied_to = 0;   // solution rows above this are done
     auto copy_rows_to = [&](std::int64_t end) {
+        if (!with_solution)
+            return;
         for (end = std::min(end, filled_to); copied_to < end; ++copied_to) {
             const std::int32_t j = square_row_of[static_cast<std::size_t>(copied_to)];
             if (j >= 0 && j != keep_row) {
@@ -216,7 +229,7 @@ void build_canvases(Nonogram& nonogram, std::vector<ClueList>& column_clues, std
                 for (std::int32_t i = 0; i < width; ++i) {
                     if (cell_at(nonogram, i, j) == 0)
                         continue;
-                    const Span columns = clip(std::int64_t{cell_left[i]} + 1, cell_width - 2, canvas_width);
+                    const Span columns = square_span(cell_left[i], cell_width, canvas_width);
                     if (columns.begin < columns.end) {
                         std::memset(keep.data() + columns.begin, 0,
                                     static_cast<std::size_t>(columns.end - columns.begin));
@@ -264,4 +277,41 @@ void build_canvases(Nonogram& nonogram, std::vector<ClueList>& column_clues, std
     }
     fill_rows_to(canvas_height);
     copy_rows_to(canvas_height);
+}
+
+} // namespace
+
+void build_canvases(Nonogram& nonogram, std::vector<ClueList>& column_clues, std::vector<ClueList>& row_clues,
+                    std::int32_t row_band_width, std::int32_t column_band_height)
+{
+    draw_sheets(nonogram, column_clues, row_clues, row_band_width, column_band_height, true);
+}
+
+void build_puzzle_canvas(Nonogram& nonogram, std::vector<ClueList>& column_clues, std::vector<ClueList>& row_clues,
+                         std::int32_t row_band_width, std::int32_t column_band_height)
+{
+    draw_sheets(nonogram, column_clues, row_clues, row_band_width, column_band_height, false);
+}
+
+void black_in_cells(Nonogram& nonogram, std::int32_t row_band_width, std::int32_t column_band_height,
+                    std::span<const std::int32_t> cells)
+{
+    assert(nonogram.puzzle_canvas != nullptr);
+    std::vector<std::int32_t> cell_left;
+    std::vector<std::int32_t> cell_top;
+    std::vector<std::int32_t> lines;
+    lay_out_axis(row_band_width, nonogram.width, cell_width, cell_left, lines);
+    lay_out_axis(column_band_height, nonogram.height, cell_height, cell_top, lines);
+    for (std::int32_t cell : cells) {
+        assert(cell >= 0 && cell / nonogram.width < nonogram.height);
+        const Span columns = square_span(cell_left[std::size_t(cell % nonogram.width)], cell_width,
+                                         nonogram.canvas_width);
+        const Span rows = square_span(cell_top[std::size_t(cell / nonogram.width)], cell_height,
+                                      nonogram.canvas_height);
+        if (columns.begin >= columns.end)
+            continue;
+        for (std::int64_t y = rows.begin; y < rows.end; ++y)
+            std::memset(row_of(nonogram.puzzle_canvas.get(), nonogram.canvas_width, y) + columns.begin, 0,
+                        static_cast<std::size_t>(columns.end - columns.begin));
+    }
 }

@@ -42,6 +42,7 @@ void prepare_board(Board& board, std::int32_t width, std::int32_t height, const 
     board.queue.assign(lines + 1, 0);
     board.queued.assign(lines, 0);
     board.line.assign(std::size_t(std::max(width, height)) + 1, unknown);
+    board.line_before.assign(board.line.size(), unknown);
     reserve_line_scratch(board.scratch, std::max(width, height));
     std::vector<std::uint8_t>& grid = board.grid;
     grid.reserve(cell_total);
@@ -147,8 +148,15 @@ Flow propagate(Board& board)
         std::int32_t length = 0;
         line_shape(board, line, first, stride, length);
         std::uint8_t* const cells = board.line.data();
-        for (std::int32_t i = 0; i < length; ++i)
-            cells[i] = board.cells[first + std::size_t(i) * stride];
+        std::uint8_t* const before = board.line_before.data();
+        if (stride == 1) {
+            std::copy(board.cells.begin() + std::ptrdiff_t(first), board.cells.begin() + std::ptrdiff_t(first) + length,
+                      cells);
+        } else {
+            for (std::int32_t i = 0; i < length; ++i)
+                cells[i] = board.cells[first + std::size_t(i) * stride];
+        }
+        std::copy(cells, cells + length, before);
         // Reading and writing back a column touches one cache line a cell.
         if (stride != 1)
             board.steps += 2 * std::int64_t(length);
@@ -158,11 +166,14 @@ Flow propagate(Board& board)
             clear_queue(board);
             return Flow::contradiction;
         }
+        // Compared with the copy, not the grid, so that a column is not read
+        // a second time a cache line a cell.
         const bool is_row = line < board.height;
         for (std::int32_t i = 0; i < length; ++i) {
+            if (cells[i] == before[i])
+                continue;
             const std::size_t cell = first + std::size_t(i) * stride;
-            if (cells[i] != board.cells[cell])
-                set_cell_at(board, cell, cells[i], is_row ? line : i, is_row ? board.height + i : line, line);
+            set_cell_at(board, cell, cells[i], is_row ? line : i, is_row ? board.height + i : line, line);
         }
     }
     return Flow::ok;
@@ -283,7 +294,7 @@ std::size_t board_bytes(const Board& board)
     return bytes_of(board.cells) + bytes_of(board.guide) + bytes_of(board.differ) + bytes_of(board.differ_scratch) + bytes_of(board.trail) +
            bytes_of(board.queue) + bytes_of(board.queued) + bytes_of(board.line) + bytes_of(board.levels) +
            bytes_of(board.probe_cells) + bytes_of(board.probe_values) + bytes_of(board.probe_common) +
-           bytes_of(board.grid) + line_scratch_bytes(board.scratch);
+           bytes_of(board.grid) + bytes_of(board.line_before) + line_scratch_bytes(board.scratch);
 }
 
 } // namespace solve

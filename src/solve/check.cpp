@@ -9,6 +9,12 @@
 // spends its share of steps is left for the next pass, which gets four
 // times as many.
 //
+// Beside that work, two searches that are never given up take turns once a
+// thirty-second of the bound is spent: a plain search in reading order and
+// a probing search. Striped pictures, on which line logic fixes no cell,
+// need them: the probing search finds second solutions dozens of cells away
+// from the picture that no cell's guided search reaches.
+//
 // All work is counted in steps (cells visited by the line solver and by the
 // completion checks), never the clock, so a picture gets the same verdict and
 // cell everywhere.
@@ -84,13 +90,22 @@ void give_several(const Board& board, CheckResult& result)
     name_difference(board, result);
 }
 
+// The verdict "guessing": the guide is the only solution, and line logic
+// left cell open.
+void give_guessing(const Board& board, std::size_t cell, CheckResult& result)
+{
+    result.verdict = Verdict::guessing;
+    name_cell(board, cell, result);
+    fill_guide_as_cells(board, result.first);
+}
+
 void give_undecided(const Board& board, std::size_t cell, CheckResult& result)
 {
     result.verdict = Verdict::undecided;
     name_cell(board, cell, result);
 }
 
-CheckResult check_on(Board& board, std::int32_t width, std::int32_t height, const std::vector<ClueList>& column_clues,
+CheckResult check_on(Board& board, PlainSearch& plain, ProbingSearch& probing, std::int32_t width, std::int32_t height, const std::vector<ClueList>& column_clues,
                      const std::vector<ClueList>& row_clues, const std::uint8_t* picture, std::int64_t step_bound)
 {
     CheckResult result;
@@ -168,6 +183,48 @@ CheckResult check_on(Board& board, std::int32_t width, std::int32_t height, cons
         board.guide_solves = true;
     }
 
+    // The plain and the probing search take their turns once the rest has
+    // spent a thirty-second of the bound (nearly every random picture is
+    // settled by then); from then on, for every four steps of the rest the
+    // plain search gets five, more than a quarter of the bound, and the
+    // probing search, which settles most striped pictures, seven.
+    const std::int64_t start = board.steps;
+    const std::int64_t head_start = step_bound / 32;
+    const std::int64_t least_turn = step_bound / 64 + 1;
+    auto settle = [&](Search search) {
+        if (search == Search::found) {
+            result.second = grid;
+            give_several(board, result);
+            return true;
+        }
+        if (search == Search::exhausted) {
+            give_guessing(board, stuck, result);
+            return true;
+        }
+        if (board.steps > board.bound) {
+            give_undecided(board, stuck, result);
+            return true;
+        }
+        return false;
+    };
+    // Whether a turn of the plain or the probing search has settled the
+    // check (the verdict is then in result) or the bound is spent.
+    auto search_turns = [&]() {
+        const std::int64_t rest = board.steps - start - plain.spent - probing.spent;
+        const std::int64_t quarter = rest > head_start ? (rest - head_start) / 4 : 0;
+        if (5 * quarter > plain.spent) {
+            const std::int64_t turn = std::max(5 * quarter - plain.spent, least_turn);
+            if (settle(continue_plain_search(board, plain, saturating_add(board.steps, turn), grid)))
+                return true;
+        }
+        if (7 * quarter > probing.spent) {
+            const std::int64_t turn = std::max(7 * quarter - probing.spent, least_turn);
+            if (settle(continue_probing_search(board, probing, saturating_add(board.steps, turn), grid)))
+                return true;
+        }
+        return false;
+    };
+
     // Every unknown cell in reading order, each search given a few line
     // solves' worth of steps; cells it could not settle wait for the next
     // pass, which gives four times as much, while proofs of the others
@@ -184,6 +241,8 @@ CheckResult check_on(Board& board, std::int32_t width, std::int32_t height, cons
             give_several(board, result);
             return result;
         }
+        if (search_turns())
+            return result;
         if (probe == Probe::progress)
             continue;
         board.steps += static_cast<std::int64_t>(cell_total);
@@ -200,6 +259,8 @@ CheckResult check_on(Board& board, std::int32_t width, std::int32_t height, cons
                 give_several(board, result);
                 return result;
             }
+            if (search_turns())
+                return result;
         }
         // Four times as much for the next pass, saturating: the bound may be
         // as large as the type allows.
@@ -207,9 +268,7 @@ CheckResult check_on(Board& board, std::int32_t width, std::int32_t height, cons
                           ? std::numeric_limits<std::int64_t>::max()
                           : local_steps * 4;
     }
-    result.verdict = Verdict::guessing;
-    name_cell(board, stuck, result);
-    fill_guide_as_cells(board, result.first);
+    give_guessing(board, stuck, result);
     return result;
 }
 
@@ -226,8 +285,11 @@ CheckResult check_clues(std::int32_t width, std::int32_t height, const std::vect
     if (picture != nullptr && !fits_clues(width, height, column_clues, row_clues, picture))
         picture = nullptr;
     Board board;
-    CheckResult result = check_on(board, width, height, column_clues, row_clues, picture, step_bound);
-    result.memory_bytes = board_bytes(board) + bytes_of(result.first) + bytes_of(result.second);
+    PlainSearch plain;
+    ProbingSearch probing;
+    CheckResult result = check_on(board, plain, probing, width, height, column_clues, row_clues, picture, step_bound);
+    result.memory_bytes = board_bytes(board) + bytes_of(plain.path) + board_bytes(probing.board) + bytes_of(probing.path) + bytes_of(result.first) + bytes_of(result.second);
+    result.steps = board.steps;
     return result;
 }
 

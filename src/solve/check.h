@@ -33,13 +33,17 @@ struct CheckResult {
     // the trail, the search's stack, the line solver's tables), at their
     // largest: the check's own memory.
     std::size_t memory_bytes = 0;
+    // The check's work, in the steps the bound counts, line logic included.
+    std::int64_t steps = 0;
 };
 
 // The default work bound, in steps of the check (cells visited by the line
-// solver, the line scans and the checks of candidate grids). Steps cost 1.5
-// to 2.5 ns each on the machine the benchmarks ran on, so any picture up to
-// 999 x 999 ends within about half a second; random pictures up to 100 x 100
-// that still run out are rare and need many times more.
+// solver, the line scans and the checks of candidate grids), counted from
+// the end of line logic, which always runs to its fixed point. Steps cost
+// about 1 ns each on the machine the benchmarks ran on, so what follows line
+// logic ends within about a fifth of a second on any picture; random
+// pictures up to 100 x 100 that still run out are rare and need many times
+// more.
 inline constexpr std::int64_t default_step_bound = 200'000'000;
 
 // Checks arbitrary clues: width column clues (top to bottom) and height row

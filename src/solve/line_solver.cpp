@@ -30,10 +30,18 @@
 // overlap once there is any slack, and every cell outside those overlaps
 // lies in the gap between runs packed left and runs packed right), which
 // costs one pass over the line.
+//
+// A line being solved from its ends inwards holds one long stretch of
+// unknown cells between its known parts. There the wide table's windows
+// repeat: each is the one before it, closed upwards from the left and
+// downwards from the right, so they are taken over instead of computed, and
+// each run there adds one range of splits that may be gaps and one of cells
+// that may be filled. The cost then follows the runs near known cells.
 #include "solve/line_solver.h"
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 namespace solve {
 
@@ -77,6 +85,10 @@ constexpr std::int32_t mark_sets = 8;
 // wide table costs about as much as this many bytes.
 constexpr std::int32_t narrow_window = 48;
 
+// A stretch of unknown cells this long makes the wide table the cheaper one
+// even for narrow windows.
+constexpr std::int32_t long_stretch = 128;
+
 } // namespace
 
 void reserve_line_scratch(LineScratch& scratch, std::int32_t max_length)
@@ -92,7 +104,6 @@ void reserve_line_scratch(LineScratch& scratch, std::int32_t max_length)
     scratch.mirrored.assign(table, 0);
     scratch.sides.assign(2 * (1 + std::size_t(levels_for(max_length))) * words, 0);
     scratch.marks.assign(std::size_t(mark_sets) * words, 0);
-    scratch.flipped.assign(std::size_t(max_length), 0);
     scratch.flipped_clue.assign(std::size_t(max_length) / 2 + 1, 0);
     scratch.starts.assign(2 * (std::size_t(max_length) / 2 + 2), 0);
     const std::size_t splits = std::size_t(max_length) + 2;
@@ -103,6 +114,9 @@ void reserve_line_scratch(LineScratch& scratch, std::int32_t max_length)
     scratch.filled_before.assign(splits, 0);
     scratch.filled_from.assign(splits, 0);
     scratch.cover.assign(splits, 0);
+    scratch.cell_masks.assign(4 * words, 0);
+    scratch.reps.assign(3 * (std::size_t(max_length) / 2 + 2), 0);
+    scratch.ones.assign(words, 0);
     scratch.max_length = max_length;
 }
 
@@ -110,12 +124,13 @@ std::size_t line_scratch_bytes(const LineScratch& scratch)
 {
     return sizeof(std::uint64_t) * (scratch.forward.capacity() + scratch.reverse.capacity() +
                                     scratch.fits.capacity() + scratch.mirrored.capacity() +
-                                    scratch.sides.capacity() + scratch.marks.capacity()) +
-           scratch.flipped.capacity() + scratch.narrow_forward.capacity() + scratch.narrow_backward.capacity() +
+                                    scratch.sides.capacity() + scratch.marks.capacity() +
+                                    scratch.ones.capacity() + scratch.cell_masks.capacity()) +
+           scratch.narrow_forward.capacity() + scratch.narrow_backward.capacity() +
            scratch.narrow_gap.capacity() + scratch.narrow_empty.capacity() +
            sizeof(std::int32_t) * (scratch.flipped_clue.capacity() + scratch.starts.capacity() +
                                    scratch.filled_before.capacity() + scratch.filled_from.capacity() +
-                                   scratch.cover.capacity());
+                                   scratch.cover.capacity() + scratch.reps.capacity());
 }
 
 namespace {
@@ -265,35 +280,130 @@ struct Side {
     std::int32_t words;   // of each set
 };
 
-void build_side(const std::uint8_t* cells, std::int32_t n, std::int32_t longest_run, Side& side)
+// Bit c of the result: byte c of eight 0/1 bytes.
+std::uint64_t gather_bytes(std::uint64_t bytes)
+{
+    return (bytes * 0x0102040810204080ull) >> 56;
+}
+
+// Bit c of may_empty and may_fill: cell c can be empty, can be filled;
+// 64 cells a word, read eight at a time.
+void mask_cells(const std::uint8_t* cells, std::int32_t n, std::uint64_t* may_empty, std::uint64_t* may_fill)
+{
+    constexpr std::uint64_t low_bits = 0x0101010101010101ull;
+    for (std::int32_t start = 0; start < n; start += 64) {
+        const std::int32_t count = std::min(64, n - start);
+        std::uint64_t not_filled = 0;
+        std::uint64_t not_empty = 0;
+        std::int32_t c = 0;
+        for (; c + 8 <= count; c += 8) {
+            std::uint64_t bytes = 0;
+            std::memcpy(&bytes, cells + start + c, 8);
+            not_filled |= gather_bytes(((bytes >> 1) & low_bits) ^ low_bits) << c;
+            not_empty |= gather_bytes((bytes & low_bits) ^ low_bits) << c;
+        }
+        for (; c < count; ++c) {
+            not_filled |= std::uint64_t(cells[start + c] != filled) << c;
+            not_empty |= std::uint64_t(cells[start + c] != empty) << c;
+        }
+        may_empty[start / 64] = not_filled;
+        may_fill[start / 64] = not_empty;
+    }
+}
+
+// A side's bit sets from its cells' masks.
+void build_side(const std::uint64_t* may_empty, const std::uint64_t* may_fill, std::int32_t n,
+                std::int32_t longest_run, Side& side)
 {
     std::uint64_t* const gap = side.gap;
     std::uint64_t* const base = side.powers;
     std::fill(gap, gap + side.words, 0);
     std::fill(base, base + side.words, 0);
-    gap[0] = 1;
-    for (std::int32_t i = 0; i < n; ++i) {
-        gap[(i + 1) / 64] |= std::uint64_t(cells[i] != filled) << ((i + 1) % 64);
-        base[(i + 2) / 64] |= std::uint64_t(cells[i] != empty) << ((i + 2) % 64);
+    for (std::int32_t w = 0; 64 * w < n; ++w) {
+        gap[w] |= may_empty[w] << 1;
+        gap[w + 1] |= may_empty[w] >> 63;
+        base[w] |= may_fill[w] << 2;
+        base[w + 1] |= may_fill[w] >> 62;
     }
+    gap[0] |= 1;
     gap[(n + 1) / 64] |= std::uint64_t(1) << ((n + 1) % 64);
     for (std::int32_t p = 0; (std::int64_t(2) << p) <= longest_run; ++p)
         and_shifted(base + std::size_t(p) * side.words, side.words, std::int32_t(1) << p,
                     base + std::size_t(p + 1) * side.words);
 }
 
+// The first known cell at or after from, or n when none is.
+std::int32_t first_known(const std::uint64_t* may_empty, const std::uint64_t* may_fill, std::int32_t from,
+                         std::int32_t n)
+{
+    for (std::int32_t w = from / 64; 64 * w < n; ++w) {
+        std::uint64_t known = ~(may_empty[w] & may_fill[w]);
+        if (w == from / 64)
+            known &= ~std::uint64_t(0) << (from % 64);
+        if (known != 0)
+            return std::min(n, 64 * w + __builtin_ctzll(known));
+    }
+    return n;
+}
+
+// Whether a window holds every split from its lowest set one up (or none).
+bool closed_upwards(const std::uint64_t* row, std::int32_t window)
+{
+    const std::int32_t words = words_for(window);
+    std::int32_t w = 0;
+    while (w < words && row[w] == 0)
+        ++w;
+    if (w == words)
+        return true;
+    std::uint64_t want = ~((row[w] & (~row[w] + 1)) - 1);
+    for (; w < words; ++w, want = ~std::uint64_t(0)) {
+        if (w == words - 1 && window % 64 != 0)
+            want &= (std::uint64_t(1) << (window % 64)) - 1;
+        if (row[w] != want)
+            return false;
+    }
+    return true;
+}
+
 // The windows of splits at lo[j] .. lo[j] + window - 1 for j = 0..k, from
 // the left, into table (stride words each); when fits is not null, also the
 // mask each window was reached through (where run j - 1 can end). work has
 // 2 x (stride + 1) words.
-void reach_from_left(const std::int32_t* clue, std::int32_t k, const std::int32_t* lo, std::int32_t window,
-                     const Side& side, std::uint64_t* table, std::uint64_t* fits, std::uint64_t* work)
+//
+// Where window j and the cells of run j - 1 before it are all unknown, the
+// window is its predecessor spread upwards; a predecessor that is already
+// closed upwards comes out unchanged, so the window is not computed:
+// rep[j] names the row that holds it (j itself when computed). A long
+// stretch of unknown cells then costs one test a run. may_empty and
+// may_fill mask the side's n cells. Returns the rows computed.
+std::int32_t reach_from_left(const std::int32_t* clue, std::int32_t k, const std::int32_t* lo, std::int32_t window,
+                             const Side& side, const std::uint64_t* may_empty, const std::uint64_t* may_fill, std::int32_t n, std::uint64_t* table,
+                             std::uint64_t* fits, std::uint64_t* work, std::int32_t* rep)
 {
     const std::int32_t words = words_for(window);
     const std::size_t stride = std::size_t(words);
     std::uint64_t* const open = work;              // may-be-empty bits of the window
     std::uint64_t* const end = work + stride + 1;  // where the last run may end
+    std::int32_t computed = 0;
+    std::int32_t tested = -1;   // the row last tested for closure, and the answer
+    bool tested_closed = false;
+    std::int32_t next_known = -1;   // the first known cell from lo[j - 1] on
     for (std::int32_t j = 0; j <= k; ++j) {
+        if (j > 0 && next_known < lo[j - 1])
+            next_known = first_known(may_empty, may_fill, lo[j - 1], n);
+        if (j > 0 && next_known >= std::min(lo[j] + window - 1, n)) {
+            const std::int32_t held = rep[j - 1];
+            if (held != tested) {
+                tested = held;
+                tested_closed = closed_upwards(table + std::size_t(held) * stride, window);
+            }
+            if (tested_closed) {
+                rep[j] = held;
+                continue;
+            }
+        }
+        rep[j] = j;
+        ++computed;
         extract(side.gap, lo[j], window, open);
         std::uint64_t* const row = table + std::size_t(j) * stride;
         if (j == 0) {
@@ -301,7 +411,8 @@ void reach_from_left(const std::int32_t* clue, std::int32_t k, const std::int32_
             end[0] = 1;
         } else {
             const std::int32_t run = clue[j - 1];
-            std::copy(open, open + words, end);
+            for (std::int32_t w = 0; w < words; ++w)
+                end[w] = open[w];
             std::int32_t shift = 0;   // the run is built from power-of-two pieces
             for (std::int32_t p = 0; (std::int64_t(1) << p) <= run; ++p) {
                 if (!((run >> p) & 1))
@@ -317,8 +428,9 @@ void reach_from_left(const std::int32_t* clue, std::int32_t k, const std::int32_
             }
             clear_above(end, window);
             if (fits != nullptr)
-                std::copy(end, end + words, fits + std::size_t(j) * stride);
-            const std::uint64_t* const before = table + std::size_t(j - 1) * stride;
+                for (std::int32_t w = 0; w < words; ++w)
+                    fits[std::size_t(j) * stride + std::size_t(w)] = end[w];
+            const std::uint64_t* const before = table + std::size_t(rep[j - 1]) * stride;
             for (std::int32_t w = 0; w < words; ++w)
                 end[w] &= before[w];
         }
@@ -333,6 +445,7 @@ void reach_from_left(const std::int32_t* clue, std::int32_t k, const std::int32_
             row[w] = t | ((total ^ g) & g);
         }
     }
+    return computed;
 }
 
 // The table one split point a byte, for windows narrow enough that the
@@ -442,13 +555,68 @@ bool solve_narrow(const std::int32_t* clue, std::int32_t k, std::uint8_t* cells,
     return true;
 }
 
+// Sets bits [from, to) of bits.
+void set_range(std::uint64_t* bits, std::int32_t from, std::int32_t to)
+{
+    for (std::int32_t w = from / 64; w * 64 < to; ++w) {
+        std::uint64_t mask = ~std::uint64_t(0);
+        if (w == from / 64)
+            mask &= ~std::uint64_t(0) << (from % 64);
+        if ((w + 1) * 64 > to)
+            mask &= ~std::uint64_t(0) >> (64 - to % 64);
+        bits[w] |= mask;
+    }
+}
+
+// Lowest and highest set bit of a window, -1 when none is set.
+std::int32_t lowest_bit(const std::uint64_t* row, std::int32_t words)
+{
+    for (std::int32_t w = 0; w < words; ++w)
+        if (row[w] != 0)
+            return 64 * w + __builtin_ctzll(row[w]);
+    return -1;
+}
+
+std::int32_t highest_bit(const std::uint64_t* row, std::int32_t words)
+{
+    for (std::int32_t w = words - 1; w >= 0; --w)
+        if (row[w] != 0)
+            return 64 * w + 63 - __builtin_clzll(row[w]);
+    return -1;
+}
+
+// Ranges of set bits gathered in increasing order, set in runs.
+struct Ranges {
+    std::uint64_t* bits;
+    std::int32_t from = 0;
+    std::int32_t to = 0;   // the pending range [from, to), empty when equal
+
+    void add(std::int32_t start, std::int32_t stop)
+    {
+        if (start <= to && from < to) {
+            to = std::max(to, stop);
+            return;
+        }
+        flush();
+        from = start;
+        to = stop;
+    }
+
+    void flush()
+    {
+        if (from < to)
+            set_range(bits, from, to);
+        from = to = 0;
+    }
+};
+
 // The table 64 split points a word.
 bool solve_wide(const std::int32_t* clue, std::int32_t k, std::int32_t longest_run, std::uint8_t* cells,
                 std::int32_t n, std::int32_t window, LineScratch& scratch, std::int64_t& steps)
 {
     const std::int32_t words = words_for(window);
     const std::size_t stride = std::size_t(words);
-    steps += std::int64_t(k + 1) * words * 24 + 2 * std::int64_t(n);
+    steps += 3 * std::int64_t(n) + std::int64_t(k + 1);
 
     const std::int32_t set_words = line_words(scratch.max_length);
     const std::int32_t levels = levels_for(scratch.max_length);
@@ -467,7 +635,6 @@ bool solve_wide(const std::int32_t* clue, std::int32_t k, std::int32_t longest_r
     std::int32_t* const lo = scratch.starts.data();
     std::int32_t* const lo_flipped = lo + scratch.max_length / 2 + 2;
     std::int32_t* const flipped_clue = scratch.flipped_clue.data();
-    std::uint8_t* const flipped = scratch.flipped.data();
     lo[0] = 0;
     lo_flipped[0] = 0;
     for (std::int32_t j = 0; j < k; ++j) {
@@ -475,28 +642,82 @@ bool solve_wide(const std::int32_t* clue, std::int32_t k, std::int32_t longest_r
         flipped_clue[j] = clue[k - 1 - j];
         lo_flipped[j + 1] = lo_flipped[j] + flipped_clue[j] + 1;
     }
-    std::reverse_copy(cells, cells + n, flipped);
+    // The cells' masks, then the reversed line's as the same bits turned round.
+    std::uint64_t* const masks = scratch.cell_masks.data();
+    std::uint64_t* const may_empty = masks;
+    std::uint64_t* const may_fill = masks + set_words;
+    std::uint64_t* const flipped_empty = masks + 2 * std::size_t(set_words);
+    std::uint64_t* const flipped_fill = masks + 3 * std::size_t(set_words);
+    mask_cells(cells, n, may_empty, may_fill);
+    clear_above(may_empty, n);
+    clear_above(may_fill, n);
+    turn_round(may_empty, n, spare, flipped_empty);
+    turn_round(may_fill, n, spare, flipped_fill);
+    const std::size_t rep_stride = std::size_t(scratch.max_length) / 2 + 2;
+    std::int32_t* const left_rep = scratch.reps.data();
+    std::int32_t* const reverse_rep = left_rep + rep_stride;
+    std::int32_t* const right_rep = reverse_rep + rep_stride;
 
-    build_side(cells, n, longest_run, sides[0]);
+    build_side(may_empty, may_fill, n, longest_run, sides[0]);
     std::uint64_t* const forward = scratch.forward.data();
     std::uint64_t* const fits = scratch.fits.data();
-    reach_from_left(clue, k, lo, window, sides[0], forward, fits, work);
-    if (!bit(forward + std::size_t(k) * stride, window - 1))
+    std::int64_t rows =
+        reach_from_left(clue, k, lo, window, sides[0], may_empty, may_fill, n, forward, fits, work, left_rep);
+    if (!bit(forward + std::size_t(left_rep[k]) * stride, window - 1)) {
+        steps += rows * words * 6;
         return false;
-    build_side(flipped, n, longest_run, sides[1]);
+    }
+    build_side(flipped_empty, flipped_fill, n, longest_run, sides[1]);
     std::uint64_t* const reverse = scratch.reverse.data();
-    reach_from_left(flipped_clue, k, lo_flipped, window, sides[1], reverse, nullptr, work);
+    rows += reach_from_left(flipped_clue, k, lo_flipped, window, sides[1], flipped_empty, flipped_fill, n, reverse,
+                            nullptr, work, reverse_rep);
 
-    // mirrored[j]: splits of window j reachable from the right.
+    // mirrored[j]: splits of window j reachable from the right. A row the
+    // reversed line did not compute is the turned copy of a later one.
     std::uint64_t* const mirrored = scratch.mirrored.data();
-    for (std::int32_t j = 0; j <= k; ++j)
-        turn_round(reverse + std::size_t(k - j) * stride, window, spare, mirrored + std::size_t(j) * stride);
+    for (std::int32_t j = 0; j <= k; ++j) {
+        right_rep[j] = k - reverse_rep[k - j];
+        if (right_rep[j] == j) {
+            turn_round(reverse + std::size_t(k - j) * stride, window, spare, mirrored + std::size_t(j) * stride);
+            ++rows;
+        }
+    }
+    std::uint64_t* const ones = scratch.ones.data();
+    std::fill(ones, ones + words, ~std::uint64_t(0));
+    clear_above(ones, window);
 
     std::fill(can_fill, can_fill + set_words, 0);
     std::fill(can_gap, can_gap + set_words, 0);
+    Ranges gaps{can_gap};
+    Ranges fills{can_fill};
+    std::int32_t low_row = -1;   // the rows whose lowest and highest bits were last found
+    std::int32_t low = -1;
+    std::int32_t high_row = -1;
+    std::int32_t high = -1;
     for (std::int32_t j = 0; j <= k; ++j) {
-        const std::uint64_t* const left = forward + std::size_t(j) * stride;
-        const std::uint64_t* const right = mirrored + std::size_t(j) * stride;
+        const std::uint64_t* const left = forward + std::size_t(left_rep[j]) * stride;
+        const std::uint64_t* const right = mirrored + std::size_t(right_rep[j]) * stride;
+        // Inside a stretch of unknown cells the rows were not computed: the
+        // left one is closed upwards, the right one downwards, where run j
+        // ends anything fits and the right row after it is the same, so run
+        // j and the gap before it take one range of splits each.
+        if (j < k && left_rep[j] != j && left_rep[j + 1] != j + 1 && right_rep[j] != j &&
+            right_rep[j + 1] == right_rep[j]) {
+            if (left_rep[j] != low_row) {
+                low_row = left_rep[j];
+                low = lowest_bit(left, words);
+            }
+            if (right_rep[j] != high_row) {
+                high_row = right_rep[j];
+                high = highest_bit(right, words);
+            }
+            if (low >= 0 && low <= high) {
+                gaps.add(lo[j] + low, lo[j] + high + 1);
+                fills.add(lo[j] + low, lo[j] + high + clue[j]);
+            }
+            continue;
+        }
+        ++rows;
         for (std::int32_t w = 0; w < words; ++w)
             placed[w] = left[w] & right[w];
         or_at(can_gap, lo[j], placed, window);
@@ -505,8 +726,8 @@ bool solve_wide(const std::int32_t* clue, std::int32_t k, std::int32_t longest_r
         // Run j starting at split lo[j] + d: its end fits, and the split
         // after its gap cell is reachable from the right.
         const std::int32_t run = clue[j];
-        const std::uint64_t* const end = fits + std::size_t(j + 1) * stride;
-        const std::uint64_t* const after = mirrored + std::size_t(j + 1) * stride;
+        const std::uint64_t* const end = left_rep[j + 1] == j + 1 ? fits + std::size_t(j + 1) * stride : ones;
+        const std::uint64_t* const after = mirrored + std::size_t(right_rep[j + 1]) * stride;
         const std::int32_t spread = window + run - 1;
         const std::int32_t spread_words = words_for(spread);
         std::uint64_t any = 0;
@@ -524,20 +745,21 @@ bool solve_wide(const std::int32_t* clue, std::int32_t k, std::int32_t longest_r
             widen(placed, spread_words, run - width);
         or_at(can_fill, lo[j], placed, spread);
     }
-    for (std::int32_t i = 0; i < n; ++i) {
-        if (cells[i] != unknown)
-            continue;
-        const bool fill = bit(can_fill, i);
-        const bool gap = bit(can_gap, i + 1);
-        assert(fill || gap);
-        if (!gap)
-            cells[i] = filled;
-        else if (!fill)
-            cells[i] = empty;
+    gaps.flush();
+    fills.flush();
+    steps += rows * words * 6;
+    // 64 cells a word: the unknown ones, from the line's masks.
+    for (std::int32_t w = 0; 64 * w < n; ++w) {
+        const std::uint64_t open = may_empty[w] & may_fill[w];
+        const std::uint64_t gap = (can_gap[w] >> 1) | (can_gap[w + 1] << 63);
+        assert((open & ~gap & ~can_fill[w]) == 0);
+        for (std::uint64_t fill = open & ~gap; fill != 0; fill &= fill - 1)
+            cells[64 * w + __builtin_ctzll(fill)] = filled;
+        for (std::uint64_t clear = open & gap & ~can_fill[w]; clear != 0; clear &= clear - 1)
+            cells[64 * w + __builtin_ctzll(clear)] = empty;
     }
     return true;
 }
-
 
 // The exact deduction on a line whose known cells leave no known prefix or
 // suffix to take off.
@@ -558,16 +780,23 @@ bool solve_middle(const std::int32_t* clue, std::int32_t clue_count, std::uint8_
     }
     const std::int32_t window = n + 2 - static_cast<std::int32_t>(need);
 
-    std::int32_t known = 0;
-    for (std::int32_t i = 0; i < n; ++i)
-        known += cells[i] != unknown;
-    if (known == 0) {
+    if (std::all_of(cells, cells + n, [](std::uint8_t cell) { return cell == unknown; })) {
         steps += n + k;
         solve_blank(clue, k, cells, n, window - 1);
         return true;
     }
-    if (window <= narrow_window)
-        return solve_narrow(clue, k, cells, n, window, scratch, steps);
+    if (window <= narrow_window) {
+        // The byte table costs every window; the wide one takes windows
+        // over inside a long stretch of unknown cells.
+        std::int32_t stretch = 0;
+        std::int32_t longest = 0;
+        for (std::int32_t i = 0; i < n; ++i) {
+            stretch = cells[i] == unknown ? stretch + 1 : 0;
+            longest = std::max(longest, stretch);
+        }
+        if (longest < long_stretch)
+            return solve_narrow(clue, k, cells, n, window, scratch, steps);
+    }
     return solve_wide(clue, k, longest_run, cells, n, window, scratch, steps);
 }
 

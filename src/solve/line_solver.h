@@ -23,7 +23,6 @@ struct LineScratch {
     std::vector<std::uint64_t> mirrored;   // the reversed line's windows turned round
     std::vector<std::uint64_t> sides;      // per side: may-be-empty bits, then fit bits by doubling
     std::vector<std::uint64_t> marks;      // cells that may be filled, splits that may be gaps, a spare
-    std::vector<std::uint8_t> flipped;     // the line reversed
     std::vector<std::int32_t> flipped_clue;
     std::vector<std::int32_t> starts;      // least prefix length for each run count, per side
     // The narrow table, a byte per split point.
@@ -35,6 +34,10 @@ struct LineScratch {
     std::vector<std::int32_t> filled_from;       // per split: cells from it that may all be filled
     std::vector<std::int32_t> cover;             // difference array of possible runs
     std::int32_t max_length = -1;
+    // Skipping stretches of unknown cells in the wide table.
+    std::vector<std::uint64_t> cell_masks;       // per side: cells that may be empty, that may be filled
+    std::vector<std::int32_t> reps;              // per run count and table: the row holding its window
+    std::vector<std::uint64_t> ones;             // every split of a window
 };
 
 // Sizes scratch for lines of up to max_length cells and any clue.

@@ -37,6 +37,16 @@ def several_solutions(row, column):
             "peut \xeatre noire ou blanche.").encode("cp1252")
 
 
+def givens_offer(count):
+    """What the verdict box adds, one space after the verdict, when line
+    logic does not reach the picture: the offer of count givens."""
+    if count == 1:
+        return (b"Carrelune peut noircir d'avance 1 case de la grille pour que la logique seule suffise. "
+                b"Refaire out.bmp avec cette case noircie ?")
+    return (b"Carrelune peut noircir d'avance %d cases de la grille pour que la logique seule suffise. "
+            b"Refaire out.bmp avec ces cases noircies ?" % count)
+
+
 USAGE_WINDOWS = (b"Usage : carrelune.exe [IMAGE.bmp]\n\n"
                  b"Fait d'une image BMP noir et blanc un nonogramme : la grille out.bmp, sa solution "
                  b"solution.bmp et la page out.html, \xe9crits dans le dossier de l'image.\n\n"
@@ -366,13 +376,18 @@ def main(test_name, body, budget):
 class Box:
     """A message box the program must show, and how the test answers it."""
 
-    def __init__(self, text, yes_no=False, answer_yes=None, present=None):
+    def __init__(self, text, yes_no=False, answer_yes=None, present=None, givens_of=None):
         self.text = text
         self.yes_no = yes_no
         self.answer_yes = answer_yes
         # The names, exactly, that the run has added to its folder by the
         # time the box is up.
         self.present = present
+        # For the offer of givens answered Yes: the picture as the program
+        # reads it (after any swap). The sheets are taken as the box shows
+        # them, and once the run ends out.bmp must be that puzzle sheet with
+        # valid givens blacked in, as many as the box offers.
+        self.givens_of = givens_of
 
     def terminal_answer(self):
         return ("o" if self.answer_yes else "n") if self.yes_no else ""
@@ -424,9 +439,11 @@ CASES = [
     Case("rgb_yes_over_mono", "rgb", [Box(INVERT_QUESTION, yes_no=True, answer_yes=True), Box(SUCCESS)],
          written=OUTPUT_NAMES, previous_folder=True),
     # Not inverted, the drawing's two diagonal pairs can swap: the puzzle
-    # check's box comes once every file is in place.
+    # check's box comes once every file is in place, and offers two givens,
+    # one for each pair; Yes draws out.bmp again with them.
     Case("rgb_no", "rgb", [Box(INVERT_QUESTION, yes_no=True, answer_yes=False), Box(SUCCESS),
-                           Box(several_solutions(2, 2), present=set(OUTPUT_NAMES))],
+                           Box(several_solutions(2, 2) + b" " + givens_offer(2), yes_no=True, answer_yes=True,
+                               present=set(OUTPUT_NAMES), givens_of=SPARSE_PICTURE)],
          written=OUTPUT_NAMES),
     # A refused picture: no sheets (the earlier ones stay), no success, the page.
     Case("depth8_over_rgb_no", "gray8", [Box(DEPTH_8)], written={"out.html"}, previous_folder=True),
@@ -488,12 +505,142 @@ def place_picture(key, folder):
 
 
 def check_added_while_shown(case_name, number, box, before, folder):
-    if box.present is None:
-        return
-    added = set(folder_state(folder)) - set(before)
-    if added != box.present:
-        raise Failure(f"{case_name}: while box {number} is up the run has added {sorted(added)} to its folder, "
-                      f"expected {sorted(box.present)}")
+    """Checks what the run has added to its folder while box number is up;
+    returns the folder's state then for a box that needs it afterwards."""
+    state = folder_state(folder)
+    if box.present is not None:
+        added = set(state) - set(before)
+        if added != box.present:
+            raise Failure(f"{case_name}: while box {number} is up the run has added {sorted(added)} to its "
+                          f"folder, expected {sorted(box.present)}")
+    return state if box.givens_of is not None else None
+
+
+def check_after_boxes(case, states, folder):
+    """Checks what each box that took the folder's state asks of the files
+    the run left; states holds those states by box index."""
+    after = folder_state(folder)
+    for index, box in enumerate(case.boxes):
+        if box.givens_of is None:
+            continue
+        at_box = states[index]
+        count = check_givens_sheet(case.name, box.givens_of, at_box["out.bmp"][1], at_box["solution.bmp"][1],
+                                   after["out.bmp"][1])
+        if givens_offer(count) not in box.text:
+            raise Failure(f"{case.name}: out.bmp has {count} givens, but the box offered otherwise")
+        for name in ("solution.bmp", "out.html"):
+            if after[name] != at_box[name]:
+                raise Failure(f"{case.name}: {name} changed after the offer of givens")
+
+
+# --- Givens ------------------------------------------------------------------
+
+def decode_sheet(bmp):
+    """A sheet file's pixels, rows top first, True for black (palette 0)."""
+    offset, = struct.unpack_from("<I", bmp, 10)
+    width, height = struct.unpack_from("<ii", bmp, 18)
+    stride = (width + 31) // 32 * 4
+    rows = []
+    for y in range(height):
+        row = bmp[offset + (height - 1 - y) * stride:]
+        rows.append([not (row[x // 8] >> (7 - x % 8)) & 1 for x in range(width)])
+    return rows
+
+
+def runs_of(cells):
+    return [len(run) for run in "".join("X" if cell else "." for cell in cells).split(".") if run]
+
+
+def line_logic(picture, givens):
+    """A plain fixed point of line logic from the picture's clues with the
+    cells in givens, (row, column) pairs, known filled: each line keeps the
+    values all its arrangements that fit the known cells agree on. Returns
+    the grid, None for a cell left open."""
+    height, width = len(picture), len(picture[0])
+    grid = [[True if (y, x) in givens else None for x in range(width)] for y in range(height)]
+    lines = [[(y, x) for x in range(width)] for y in range(height)] + \
+            [[(y, x) for y in range(height)] for x in range(width)]
+    clues = [runs_of([picture[y][x] == "X" for y, x in line]) for line in lines]
+    changed = True
+    while changed:
+        changed = False
+        for line, clue in zip(lines, clues):
+            known = [grid[y][x] for y, x in line]
+            fits = []
+            for bits in range(1 << len(line)):
+                cells = [bool(bits >> i & 1) for i in range(len(line))]
+                if runs_of(cells) == clue and all(k is None or k == c for k, c in zip(known, cells)):
+                    fits.append(cells)
+            if not fits:
+                raise Failure("line logic met a line that no arrangement fits")
+            for i, (y, x) in enumerate(line):
+                values = {cells[i] for cells in fits}
+                if grid[y][x] is None and len(values) == 1:
+                    grid[y][x] = values.pop()
+                    changed = True
+    return grid
+
+
+def check_givens_sheet(case_name, picture, puzzle, solution, new_puzzle):
+    """new_puzzle must be the puzzle sheet with some filled cells' squares
+    blacked in exactly as the solution sheet has them, every other pixel
+    unchanged, and those cells must be givens: line logic with them reaches
+    the picture, and with any one of them left out it does not. Returns how
+    many there are."""
+    if new_puzzle[:62] != puzzle[:62] or len(new_puzzle) != len(puzzle):
+        raise Failure(f"{case_name}: the new out.bmp is not a sheet of the same size")
+    before, full, after = decode_sheet(puzzle), decode_sheet(solution), decode_sheet(new_puzzle)
+    height, width = len(before), len(before[0])
+    # The solution sheet's squares, one per filled cell: in reading order of
+    # their top left pixels they follow the filled cells in reading order.
+    square_of = {}
+    squares = []
+    for y in range(height):
+        for x in range(width):
+            if full[y][x] and not before[y][x] and (y, x) not in square_of:
+                todo, square = [(y, x)], []
+                square_of[(y, x)] = len(squares)
+                while todo:
+                    py, px = todo.pop()
+                    square.append((py, px))
+                    for ny, nx in ((py + 1, px), (py - 1, px), (py, px + 1), (py, px - 1)):
+                        if 0 <= ny < height and 0 <= nx < width and full[ny][nx] and not before[ny][nx] \
+                                and (ny, nx) not in square_of:
+                            square_of[(ny, nx)] = len(squares)
+                            todo.append((ny, nx))
+                squares.append(square)
+    filled = [(y, x) for y, row in enumerate(picture) for x, c in enumerate(row) if c == "X"]
+    if len(squares) != len(filled):
+        raise Failure(f"{case_name}: solution.bmp shows {len(squares)} squares for {len(filled)} filled cells")
+    blacked = set()
+    for y in range(height):
+        for x in range(width):
+            if after[y][x] == before[y][x]:
+                continue
+            if (y, x) not in square_of:
+                raise Failure(f"{case_name}: the new out.bmp changed pixel ({x}, {y}) outside the squares")
+            blacked.add(square_of[(y, x)])
+    if not blacked:
+        raise Failure(f"{case_name}: out.bmp was not drawn again with givens")
+    # Byte for byte: the earlier sheet with those squares as solution.bmp has them.
+    expected = bytearray(puzzle)
+    offset, = struct.unpack_from("<I", puzzle, 10)
+    stride = (width + 31) // 32 * 4
+    for index in blacked:
+        for y, x in squares[index]:
+            at = offset + (height - 1 - y) * stride + x // 8
+            bit = 0x80 >> (x % 8)
+            expected[at] = (expected[at] & ~bit) | (solution[at] & bit)
+    if new_puzzle != bytes(expected):
+        raise Failure(f"{case_name}: the new out.bmp is not the puzzle sheet with whole squares of givens")
+    givens = {filled[index] for index in blacked}
+    solved = line_logic(picture, givens)
+    if any(solved[y][x] != (c == "X") for y, row in enumerate(picture) for x, c in enumerate(row)):
+        raise Failure(f"{case_name}: line logic with the givens {sorted(givens)} does not reach the picture")
+    for given in givens:
+        if all(cell is not None for row in line_logic(picture, givens - {given}) for cell in row):
+            raise Failure(f"{case_name}: the given {given} can be spared")
+    return len(givens)
 
 
 def stray_outputs(root, run_folders):

@@ -111,11 +111,12 @@ def run_case(case, path, xserver, processes, work, folder, output):
             xserver.key(None, "Return")
         program.await_closed(dialog, "the file chooser")
 
+    states = {}
     for index, box in enumerate(case.boxes):
         number = index + 1
         window, role = program.await_window({ROLE_OK, ROLE_YES_NO}, f"box {number}")
         check_box(program, window, role, box, number, case)
-        h.check_added_while_shown(case.name, number, box, before, folder)
+        states[index] = h.check_added_while_shown(case.name, number, box, before, folder)
         xserver.screenshot(output / f"{case.name}-{number}-box.png")
         # The mnemonics of the program's own labels: _OK, _Oui, _Non.
         xserver.key(window, "alt+o" if not box.yes_no or box.answer_yes else "alt+n")
@@ -133,6 +134,7 @@ def run_case(case, path, xserver, processes, work, folder, output):
     if program.process.returncode != case.status:
         raise h.Failure(f"{case.name}: exit status {program.process.returncode}, expected {case.status}")
     h.check_run_effect(case.name, before, h.folder_state(folder), case.written)
+    h.check_after_boxes(case, states, folder)
 
 
 def main():

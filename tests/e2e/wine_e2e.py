@@ -177,6 +177,7 @@ def run_case(case, exe, wine, xserver, folder, output):
             raise h.Failure(f"{case.name}: GetOpenFileNameW returned {returned.group(1)}")
 
     # The boxes, in order.
+    states = {}
     for index, box in enumerate(case.boxes):
         number = index + 1
         h.wait_until(waiting(lambda: len(MESSAGE_BOX_CALL.findall(trace())) >= number), 60,
@@ -186,7 +187,7 @@ def run_case(case, exe, wine, xserver, folder, output):
         wanted = (0, box.text.decode("cp1252"), h.CAPTION.decode("cp1252"), MB_YESNO if box.yes_no else MB_OK)
         if seen != wanted:
             raise h.Failure(f"{case.name}: box {number} is MessageBoxW{seen}, expected MessageBoxW{wanted}")
-        h.check_added_while_shown(case.name, number, box, before, folder)
+        states[index] = h.check_added_while_shown(case.name, number, box, before, folder)
         window = h.wait_until(waiting(lambda: program_window("^Quenholt's Carrelune$")), 30,
                               f"{case.name}: the window of box {number}")
         xserver.screenshot(output / f"{case.name}-{number}-box.png")
@@ -216,6 +217,7 @@ def run_case(case, exe, wine, xserver, folder, output):
     if start != folder and any(start.iterdir()):
         raise h.Failure(f"{case.name}: files in the folder the program started in: {sorted(start.iterdir())}")
     h.check_run_effect(case.name, before, h.folder_state(folder), case.written)
+    h.check_after_boxes(case, states, folder)
 
 
 def main():
