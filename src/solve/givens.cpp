@@ -15,6 +15,8 @@
 //    keeps those lines, or the ranges of rows and columns holding them);
 //  - a filled cell that a trial fixes cannot score more than the cell tried,
 //    so in one round it is passed over when it comes later in reading order.
+// On large pictures a round also takes the next best cells whose trials
+// share no line with a cell taken before them (their scores still hold).
 // Where even that costs too much, the choices go on lazily, from a heap of
 // the scores found so far. The givens chosen are then thinned in reading
 // order (each one dropped whose removal still lets line logic fix every
