@@ -313,18 +313,19 @@ TEST(SolveGivens, RandomPicturesUpTo8x8BeatTheReference)
 // Pictures larger than the first squares in which the thinning judges a
 // given alone (5 x 5 and 11 x 11 cells around it): the givens it keeps on
 // the strength of a square must still be needed against line logic on the
-// whole picture, checked by the fixed point written here.
-TEST(SolveGivens, RandomPicturesUpTo14x15AreTrueAndIrreducible)
+// whole picture, checked by the fixed point written here. (A square that
+// also opened the other givens would keep a given that can be spared here.)
+TEST(SolveGivens, RandomPicturesUpTo16x16AreTrueAndIrreducible)
 {
     std::size_t total = 0;
-    for (std::uint32_t seed = 0; seed < 16; ++seed) {
-        const int width = 9 + int(seed % 6);
-        const int height = 15 - int(seed % 4);
+    for (std::uint32_t seed = 0; seed < 24; ++seed) {
+        const int width = 9 + int(seed % 8);
+        const int height = 16 - int(seed % 5);
         total += expect_true_givens(random_picture(width, height, 1600 + seed, 30 + (seed * 7) % 41), false);
         if (HasFailure())
             return;
     }
-    EXPECT_GT(total, 20u);
+    EXPECT_GT(total, 40u);
 }
 
 // With no steps to spend, every filled cell that line logic leaves open is
