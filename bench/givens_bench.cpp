@@ -17,6 +17,19 @@
 // (pictures up to reference_cells cells), the pictures where the program
 // needs fewer and more, the median and largest time of check plus givens per
 // picture, and how many times the bound ran out.
+//
+// What it shows (one run, this code): published, drawings and random 10 to
+// 30 never need more givens than the reference in total, and fewer on some
+// pictures (pair trades, and on large ones the batched rounds); their
+// median is well under a millisecond to 9 ms. Random 100 x 100 stays near
+// 0.46 s as a median, but only because its bound (40000 steps a cell) is
+// spent on the pictures of density 0.3 to 0.52: there line logic fixes
+// little, a thousand givens or more are needed, and removing any one of
+// them leaves some 4000 cells open (a median, measured), so judging each
+// one costs a propagation over a large part of the grid (1 to 2 billion
+// steps for the thinning of one such picture). The local test keeps only 5
+// to 15 % of those givens without a propagation. The largest pictures
+// spend the most bound (800 M steps) in under a second here.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -310,6 +310,24 @@ TEST(SolveGivens, RandomPicturesUpTo8x8BeatTheReference)
     EXPECT_GT(reference, 500u);
 }
 
+// Pictures larger than the first squares in which the thinning judges a
+// given alone (5 x 5 and 11 x 11 cells around it): the givens it keeps on
+// the strength of a square must still be needed against line logic on the
+// whole picture, checked by the fixed point written here. (A square that
+// also opened the other givens would keep a given that can be spared here.)
+TEST(SolveGivens, RandomPicturesUpTo16x16AreTrueAndIrreducible)
+{
+    std::size_t total = 0;
+    for (std::uint32_t seed = 0; seed < 24; ++seed) {
+        const int width = 9 + int(seed % 8);
+        const int height = 16 - int(seed % 5);
+        total += expect_true_givens(random_picture(width, height, 1600 + seed, 30 + (seed * 7) % 41), false);
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GT(total, 40u);
+}
+
 // With no steps to spend, every filled cell that line logic leaves open is
 // given: still a true set, said to be perhaps reducible, and the same on
 // every call. A picture that line logic solves needs no step at all.

@@ -15,12 +15,16 @@
 //    keeps those lines, or the ranges of rows and columns holding them);
 //  - a filled cell that a trial fixes cannot score more than the cell tried,
 //    so in one round it is passed over when it comes later in reading order.
+// On large pictures a round also takes the next best cells whose trials
+// share no line with a cell taken before them (their scores still hold).
 // Where even that costs too much, the choices go on lazily, from a heap of
 // the scores found so far. The givens chosen are then thinned in reading
 // order (each one dropped whose removal still lets line logic fix every
 // cell), by halving the list on the trail rather than one propagation a
-// given, and the result improved while steps remain by trading two givens
-// for one cell, each trade thinned again.
+// given; a given that line logic leaves open around it, with every cell
+// outside a small square known, is kept without that. The result is
+// improved while steps remain by trading two givens for one cell, each
+// trade thinned again.
 //
 // All work is counted in the check's steps, never the clock. When the bound
 // is spent while choosing, every filled cell still unknown joins the
@@ -47,15 +51,24 @@ namespace {
 // out again). Beyond, or when that costs too much, they are lazy.
 constexpr std::int64_t exact_greedy_cells = 10'000;
 
+// Line logic's fixed point from the clues leaving more than this many cells
+// open: each round of exact choices takes, besides the best, the next best
+// whose trials do not interact with it (see choose_batch), at most
+// batch_choices in all.
+constexpr std::int64_t batch_greedy_cells = 2'500;
+constexpr std::size_t batch_choices = 64;
+
 // Stale scores a lazy choice works out again at most.
 constexpr int lazy_rescores = 16;
 
 // Cells tried as the replacement of a pair of givens, the nearest first.
 constexpr std::size_t swap_trials = 48;
 
-// Steps the swaps may take at least; at most as many again as the choice
-// and the thinning took, so that they never dominate the time.
+// Steps the swaps may take at least, and at most; in between, as many
+// again as the choice and the thinning took. On large pictures they seldom
+// find a trade, and each try costs a propagation a given.
 constexpr std::int64_t swap_least_share = 4'000'000;
+constexpr std::int64_t swap_most_share = 20'000'000;
 
 // A candidate's score as the heap of the lazy greedy holds it.
 struct Scored {
@@ -96,6 +109,11 @@ struct Finder {
     std::vector<std::int32_t> kept;      // the givens kept while thinning
     std::vector<std::uint8_t> keep;      // per given: kept while thinning
     std::vector<Scored> heap;            // the lazy greedy's scores
+    std::vector<std::uint8_t> is_given;  // per cell: in the set being thinned
+    std::vector<std::int32_t> tested;    // the givens thinning judges by propagation
+    std::vector<std::int32_t> opened;    // the cells a local test left open
+    std::vector<std::int32_t> taken;     // per line: the last round a choice in it touched it
+    std::vector<Scored> ranked;          // a round's fresh scores, the best first
 };
 
 
@@ -255,6 +273,66 @@ std::int64_t best_candidate(Finder& finder, std::int32_t round)
     return best;
 }
 
+// Whether a trial with this reach touched a line that taken marks with
+// round; with mark, marks its lines.
+bool touches_taken(Finder& finder, const Reach& reach, std::int32_t round, bool mark)
+{
+    Board& board = finder.board;
+    std::vector<std::int32_t>& taken = finder.taken;
+    auto visit = [&](std::size_t line) {
+        if (taken[line] == round)
+            return true;
+        if (mark)
+            taken[line] = round;
+        return false;
+    };
+    bool touched = false;
+    if (reach.count < 0) {
+        for (std::int32_t row = reach.lines[0]; row <= reach.lines[1]; ++row)
+            touched = visit(std::size_t(row)) || touched;
+        for (std::int32_t column = reach.lines[2]; column <= reach.lines[3]; ++column)
+            touched = visit(std::size_t(board.height + column)) || touched;
+        board.steps += reach.lines[1] - reach.lines[0] + reach.lines[3] - reach.lines[2] + 2;
+    } else {
+        for (int i = 0; i < reach.count; ++i)
+            touched = visit(std::size_t(reach.lines[i])) || touched;
+        board.steps += reach.count;
+    }
+    return touched;
+}
+
+// After best_candidate has chosen best in round, the other choices of the
+// same round, into batch (best first): the next best fresh scores, at least
+// half the best, each taken when its trial touched no line that a choice
+// before it touched. Such a trial reads none of the lines those choices
+// change, so it fixes the same cells after them: each is the greedy choice
+// among the scores the earlier choices of the round leave fresh.
+void choose_batch(Finder& finder, std::size_t best, std::int32_t round, std::vector<std::int32_t>& batch)
+{
+    Board& board = finder.board;
+    batch.clear();
+    batch.push_back(static_cast<std::int32_t>(best));
+    touches_taken(finder, finder.reach[best], round, true);
+    const std::int32_t least = (finder.score[best] + 1) / 2;
+    std::vector<Scored>& ranked = finder.ranked;
+    ranked.clear();
+    board.steps += static_cast<std::int64_t>(finder.cell_total);
+    for (std::size_t cell = 0; cell < finder.cell_total; ++cell)
+        if (cell != best && is_candidate(board, cell) && finder.fresh[cell] && finder.score[cell] >= least)
+            ranked.push_back(Scored{finder.score[cell], static_cast<std::int32_t>(cell)});
+    std::sort(ranked.begin(), ranked.end(), [](const Scored& p, const Scored& q) { return before(q, p); });
+    board.steps += static_cast<std::int64_t>(ranked.size()) * (1 + std::int64_t(std::bit_width(ranked.size())));
+    for (const Scored& scored : ranked) {
+        if (batch.size() == batch_choices)
+            break;
+        const Reach& reach = finder.reach[std::size_t(scored.cell)];
+        if (!touches_taken(finder, reach, round, false)) {
+            touches_taken(finder, reach, round, true);
+            batch.push_back(scored.cell);
+        }
+    }
+}
+
 // One choice of the lazy greedy: scores are kept in a heap, and a stale
 // score at its top is worked out again and put back, until the top is
 // fresh or lazy_rescores have been worked out, when the best of those is
@@ -328,6 +406,8 @@ bool choose_greedily(Finder& finder, std::int64_t share)
     const std::int64_t exact_end =
         board.unknown_count <= exact_greedy_cells ? board.steps + share / 2 : board.steps;
     bool exact = true;
+    const bool batched = board.unknown_count > batch_greedy_cells;
+    std::fill(finder.taken.begin(), finder.taken.end(), -1);
     for (std::int32_t round = 0; board.unknown_count != 0 && !finder.spent; ++round) {
         if (exact && board.steps >= exact_end) {
             exact = false;
@@ -339,8 +419,21 @@ bool choose_greedily(Finder& finder, std::int64_t share)
             std::make_heap(finder.heap.begin(), finder.heap.end(), before);
         }
         const std::int64_t cell = exact ? best_candidate(finder, round) : lazy_candidate(finder);
-        if (cell >= 0)
+        if (cell < 0)
+            continue;
+        if (exact && batched) {
+            std::vector<std::int32_t>& batch = finder.trying;
+            choose_batch(finder, std::size_t(cell), round, batch);
+            const std::size_t mark = board.trail.size();
+            for (std::int32_t taken : batch) {
+                if (add_given(finder, std::size_t(taken)) < 0)
+                    break;
+                finder.chosen.push_back(taken);
+            }
+            refresh_after(finder, mark);
+        } else {
             accept(finder, std::size_t(cell));
+        }
     }
     board.bound = bound;
     if (finder.spent) {
@@ -355,6 +448,61 @@ bool choose_greedily(Finder& finder, std::int64_t share)
         }
     }
     return true;
+}
+
+// Half sides of the squares around a given that the local test leaves
+// open, the smallest first.
+constexpr std::int32_t local_radii[] = {2, 5, 11};
+
+// The local test of a given, on a board where every cell is known: the
+// cells of a square around it, but the other givens, are made unknown
+// again and line logic runs on their lines. If it leaves the given open, the
+// given is needed: line logic from the other givens alone knows at most
+// what it knows from every cell outside the square (it is monotone, and that
+// state is a fixed point but for the given), and so never fixes it. Returns
+// false when the test proves nothing.
+bool needed_locally(Finder& finder, std::size_t cell)
+{
+    Board& board = finder.board;
+    const std::int32_t row = row_of(finder, cell);
+    const std::int32_t column = column_of(finder, cell);
+    std::vector<std::int32_t>& opened = finder.opened;
+    for (std::int32_t radius : local_radii) {
+        const std::int32_t top = std::max(0, row - radius);
+        const std::int32_t bottom = std::min(board.height - 1, row + radius);
+        const std::int32_t left = std::max(0, column - radius);
+        const std::int32_t right = std::min(board.width - 1, column + radius);
+        opened.clear();
+        for (std::int32_t y = top; y <= bottom; ++y)
+            for (std::int32_t x = left; x <= right; ++x) {
+                const std::size_t near = std::size_t(y) * std::size_t(board.width) + std::size_t(x);
+                if (near == cell || !finder.is_given[near]) {
+                    // Known cells all take the guide's value; undo() below
+                    // only takes back what line logic sets from here.
+                    board.cells[near] = unknown;
+                    ++board.unknown_count;
+                    opened.push_back(static_cast<std::int32_t>(near));
+                }
+            }
+        for (std::int32_t y = top; y <= bottom; ++y)
+            enqueue(board, y);
+        for (std::int32_t x = left; x <= right; ++x)
+            enqueue(board, board.height + x);
+        board.steps += static_cast<std::int64_t>(2 * opened.size());
+        const std::size_t mark = board.trail.size();
+        const Flow flow = propagate(board);
+        assert(flow != Flow::contradiction);
+        const bool open = flow == Flow::ok && board.cells[cell] == unknown;
+        undo(board, mark);
+        for (std::int32_t near : opened)
+            board.cells[std::size_t(near)] = board.guide[std::size_t(near)];
+        board.unknown_count -= static_cast<std::int64_t>(opened.size());
+        if (open)
+            return true;
+        if (flow != Flow::ok)
+            return false;
+    }
+    return false;
 }
 
 // Decides, in order, which of givens[first, last) to keep, into keep: each
@@ -411,15 +559,63 @@ bool thin(Finder& finder, std::vector<std::int32_t>& givens)
 {
     if (givens.empty())
         return true;
-    undo(finder.board, finder.root);
+    Board& board = finder.board;
+    undo(board, finder.root);
+    // The givens the local test shows to be needed are kept, and stay set
+    // while the others are judged: the test holds whatever other givens are
+    // dropped, so the decisions are those of judging every given in order.
+    std::vector<std::int32_t>& tested = finder.tested;
+    tested.clear();
+    for (std::int32_t cell : givens)
+        set_cell(board, std::size_t(cell), filled);
+    Flow flow = propagate(board);
+    assert(flow != Flow::contradiction);
+    if (flow == Flow::ok) {
+        assert(board.unknown_count == 0);
+        for (std::int32_t cell : givens)
+            finder.is_given[std::size_t(cell)] = 1;
+        for (std::int32_t cell : givens)
+            if (!needed_locally(finder, std::size_t(cell)))
+                tested.push_back(cell);
+        for (std::int32_t cell : givens)
+            finder.is_given[std::size_t(cell)] = 0;
+    } else {
+        tested = givens;
+    }
+    undo(board, finder.root);
+    std::size_t next = 0;
+    for (std::int32_t cell : givens) {
+        if (next < tested.size() && tested[next] == cell)
+            ++next;
+        else
+            set_cell(board, std::size_t(cell), filled);
+    }
     std::vector<std::uint8_t>& keep = finder.keep;
-    keep.assign(givens.size(), 1);
-    const bool done = thin_range(finder, givens, 0, givens.size(), keep);
+    keep.assign(tested.size(), 1);
+    bool done = true;
+    if (!tested.empty()) {
+        flow = propagate(board);
+        assert(flow != Flow::contradiction);
+        if (flow == Flow::out_of_steps) {
+            finder.spent = true;
+            done = false;
+        } else {
+            done = thin_range(finder, tested, 0, tested.size(), keep);
+        }
+    }
+    undo(board, finder.root);
     std::vector<std::int32_t>& kept = finder.kept;
     kept.clear();
-    for (std::size_t i = 0; i < givens.size(); ++i)
-        if (keep[i])
-            kept.push_back(givens[i]);
+    next = 0;
+    for (std::int32_t cell : givens) {
+        if (next < tested.size() && tested[next] == cell) {
+            if (keep[next])
+                kept.push_back(cell);
+            ++next;
+        } else {
+            kept.push_back(cell);
+        }
+    }
     givens.swap(kept);
     return done;
 }
@@ -563,7 +759,8 @@ std::size_t finder_bytes(const Finder& finder)
     return board_bytes(finder.board) + bytes_of(finder.score) + bytes_of(finder.reach) + bytes_of(finder.fresh) +
            bytes_of(finder.passed) + bytes_of(finder.changed_rows) + bytes_of(finder.changed_columns) +
            bytes_of(finder.chosen) + bytes_of(finder.trying) + bytes_of(finder.kept) + bytes_of(finder.keep) +
-           bytes_of(finder.heap);
+           bytes_of(finder.heap) + bytes_of(finder.is_given) + bytes_of(finder.tested) +
+           bytes_of(finder.opened) + bytes_of(finder.taken) + bytes_of(finder.ranked);
 }
 
 void find_on(Finder& finder, const Nonogram& nonogram, const std::vector<ClueList>& column_clues,
@@ -589,6 +786,8 @@ void find_on(Finder& finder, const Nonogram& nonogram, const std::vector<ClueLis
     finder.reach.assign(finder.cell_total, Reach{});
     finder.fresh.assign(finder.cell_total, 0);
     finder.passed.assign(finder.cell_total, -1);
+    finder.is_given.assign(finder.cell_total, 0);
+    finder.taken.assign(std::size_t(line_count(board)), -1);
     finder.changed_rows.assign(std::size_t(board.height) + 1, 0);
     finder.changed_columns.assign(std::size_t(board.width) + 1, 0);
 
@@ -606,13 +805,26 @@ void find_on(Finder& finder, const Nonogram& nonogram, const std::vector<ClueLis
         if (givens.irreducible) {
             const std::int64_t used = board.steps - start;
             const std::int64_t left = board.bound - board.steps;
-            trade_pairs(finder, cells, std::min(left, std::max(used, swap_least_share)));
+            trade_pairs(finder, cells,
+                        std::min(left, std::clamp(used, swap_least_share, swap_most_share)));
         }
     }
     std::sort(cells.begin(), cells.end());
 }
 
 } // namespace
+
+std::int64_t givens_bound(std::int32_t width, std::int32_t height)
+{
+    assert(width > 0 && height > 0);
+    const std::int64_t cells = std::int64_t(width) * std::int64_t(height);
+    return std::clamp(cells * givens_steps_per_cell, least_givens_bound, most_givens_bound);
+}
+
+Givens find_givens(const Nonogram& nonogram)
+{
+    return find_givens(nonogram, givens_bound(nonogram.width, nonogram.height));
+}
 
 Givens find_givens(const Nonogram& nonogram, std::int64_t step_bound)
 {

@@ -24,11 +24,20 @@ struct Givens {
 };
 
 // The work bound of the search for givens, in the check's own steps, so
-// that a picture gets the same givens on every machine.
-inline constexpr std::int64_t default_givens_bound = 800'000'000;
+// that a picture gets the same givens on every machine: so many steps a
+// cell, within the least and the most bound. At 100 x 100 cells it holds
+// the time near half a second; the most holds any picture up to 999 x 999
+// well within two.
+inline constexpr std::int64_t givens_steps_per_cell = 40'000;
+inline constexpr std::int64_t least_givens_bound = 200'000'000;
+inline constexpr std::int64_t most_givens_bound = 800'000'000;
 
-// Works out the givens of the record's picture (which must hold one).
-// Throws std::bad_alloc when memory runs out.
-Givens find_givens(const Nonogram& nonogram, std::int64_t step_bound = default_givens_bound);
+std::int64_t givens_bound(std::int32_t width, std::int32_t height);
+
+// Works out the givens of the record's picture (which must hold one),
+// within step_bound steps, or givens_bound of its size. Throws
+// std::bad_alloc when memory runs out.
+Givens find_givens(const Nonogram& nonogram);
+Givens find_givens(const Nonogram& nonogram, std::int64_t step_bound);
 
 } // namespace solve
