@@ -136,6 +136,26 @@ void undo(Board& board, std::size_t mark)
     }
 }
 
+void reopen_cell(Board& board, std::size_t cell)
+{
+    assert(board.cells[cell] == board.guide[cell]);
+    const std::size_t row = cell / std::size_t(board.width);
+    const std::size_t column = cell % std::size_t(board.width);
+    board.cells[cell] = unknown;
+    board.by_column[column * std::size_t(board.height) + row] = unknown;
+    ++board.unknown_count;
+}
+
+void restore_cell(Board& board, std::size_t cell)
+{
+    assert(board.cells[cell] == unknown);
+    const std::size_t row = cell / std::size_t(board.width);
+    const std::size_t column = cell % std::size_t(board.width);
+    board.cells[cell] = board.guide[cell];
+    board.by_column[column * std::size_t(board.height) + row] = board.guide[cell];
+    --board.unknown_count;
+}
+
 Flow propagate(Board& board)
 {
     while (board.queue_count != 0) {

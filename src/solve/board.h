@@ -91,6 +91,12 @@ void set_cell(Board& board, std::size_t cell, std::uint8_t value);
 // Takes back every cell set since the trail had mark entries.
 void undo(Board& board, std::size_t mark);
 
+// Makes a known cell that holds the guide's value unknown again, off the
+// trail: for trials that reopen part of a solved board; restore_cell puts
+// the guide's value back. Both keep the row and column copies in step.
+void reopen_cell(Board& board, std::size_t cell);
+void restore_cell(Board& board, std::size_t cell);
+
 // Solves queued lines until none is left. Stops early at a contradiction, or
 // when the bound is spent while some cell is still unknown (a full grid is
 // always checked to the end: that costs one pass over the queued lines).

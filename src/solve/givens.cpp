@@ -479,8 +479,7 @@ bool needed_locally(Finder& finder, std::size_t cell)
                 if (near == cell || !finder.is_given[near]) {
                     // Known cells all take the guide's value; undo() below
                     // only takes back what line logic sets from here.
-                    board.cells[near] = unknown;
-                    ++board.unknown_count;
+                    reopen_cell(board, near);
                     opened.push_back(static_cast<std::int32_t>(near));
                 }
             }
@@ -495,8 +494,7 @@ bool needed_locally(Finder& finder, std::size_t cell)
         const bool open = flow == Flow::ok && board.cells[cell] == unknown;
         undo(board, mark);
         for (std::int32_t near : opened)
-            board.cells[std::size_t(near)] = board.guide[std::size_t(near)];
-        board.unknown_count -= static_cast<std::int64_t>(opened.size());
+            restore_cell(board, std::size_t(near));
         if (open)
             return true;
         if (flow != Flow::ok)
