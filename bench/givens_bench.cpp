@@ -51,16 +51,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-Nonogram record_of(const bench::Picture& picture)
-{
-    Nonogram nonogram;
-    nonogram.width = picture.width;
-    nonogram.height = picture.height;
-    nonogram.cells = std::make_unique<std::uint8_t[]>(picture.cells.size());
-    std::copy(picture.cells.begin(), picture.cells.end(), nonogram.cells.get());
-    return nonogram;
-}
-
 // Line logic on a board of the picture, with givens known filled.
 struct Logic {
     std::vector<ClueList> columns;
@@ -171,7 +161,7 @@ void run_set(benchmark::State& state, const std::vector<bench::Picture>& picture
     int needing = 0;
     double most_memory = 0;
     for (const bench::Picture& picture : pictures) {
-        records.push_back(record_of(picture));
+        records.push_back(bench::to_record(picture));
         const solve::Givens givens = solve::find_givens(records.back());
         if (!givens_hold(picture, records.back(), givens)) {
             state.SkipWithError(("givens that do not hold: " + picture.name).c_str());

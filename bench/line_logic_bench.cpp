@@ -45,20 +45,10 @@ struct Puzzle {
     std::vector<ClueList> row_clues;
 };
 
-Nonogram record_of(const bench::Picture& picture)
-{
-    Nonogram nonogram;
-    nonogram.width = picture.width;
-    nonogram.height = picture.height;
-    nonogram.cells = std::make_unique<std::uint8_t[]>(picture.cells.size());
-    std::copy(picture.cells.begin(), picture.cells.end(), nonogram.cells.get());
-    return nonogram;
-}
-
 Puzzle puzzle_of(bench::Picture picture)
 {
     Puzzle puzzle{std::move(picture), {}, {}};
-    compute_clues(record_of(puzzle.picture), puzzle.column_clues, puzzle.row_clues);
+    compute_clues(bench::to_record(puzzle.picture), puzzle.column_clues, puzzle.row_clues);
     return puzzle;
 }
 
@@ -471,7 +461,7 @@ void line_logic_999_check(benchmark::State& state)
         return;
     }
     const std::int64_t steps = board.steps;
-    const Nonogram record = record_of(picture);
+    const Nonogram record = bench::to_record(picture);
     if (solve::check_puzzle(record).verdict != solve::Verdict::logic) {
         state.SkipWithError("the check does not say logic");
         return;
