@@ -91,6 +91,23 @@ Root try_cell(Board& board, std::size_t cell, std::int64_t local_steps, std::vec
 
 namespace {
 
+// Takes back the deepest decision of path whose other value is untried and
+// tries that value, leaving propagate's answer in flow; false when every
+// decision is used up.
+bool backtrack(Board& board, std::vector<Level>& path, Flow& flow)
+{
+    while (!path.empty() && path.back().other_tried)
+        path.pop_back();
+    if (path.empty())
+        return false;
+    Level& top = path.back();
+    undo(board, top.mark);
+    top.other_tried = true;
+    set_cell(board, std::size_t(top.cell), top.other);
+    flow = propagate(board);
+    return true;
+}
+
 // The value a decision has set: the first, filled, or the one it had left.
 std::uint8_t decided_value(const Level& level)
 {
@@ -198,17 +215,10 @@ Search continue_plain_search(Board& board, PlainSearch& search, std::int64_t unt
             flow = propagate(board);
             continue;
         }
-        while (!path.empty() && path.back().other_tried)
-            path.pop_back();
-        if (path.empty()) {
+        if (!backtrack(board, path, flow)) {
             result = Search::exhausted;
             break;
         }
-        Level& top = path.back();
-        undo(board, top.mark);
-        top.other_tried = true;
-        set_cell(board, std::size_t(top.cell), top.other);
-        flow = propagate(board);
     }
     board.bound = global;
     if (result != Search::found) {
@@ -338,17 +348,10 @@ Search continue_probing_search(Board& root, ProbingSearch& search, std::int64_t 
     Search result = Search::out_of_steps;
     for (;;) {
         if (flow == Flow::contradiction) {
-            while (!path.empty() && path.back().other_tried)
-                path.pop_back();
-            if (path.empty()) {
+            if (!backtrack(board, path, flow)) {
                 result = Search::exhausted;
                 break;
             }
-            Level& top = path.back();
-            undo(board, top.mark);
-            top.other_tried = true;
-            set_cell(board, std::size_t(top.cell), top.other);
-            flow = propagate(board);
             start_pass(search);
             continue;
         }
