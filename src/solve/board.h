@@ -68,6 +68,16 @@ std::size_t bytes_of(const std::vector<T>& buffer)
     return buffer.capacity() * sizeof(T);
 }
 
+// Bytes of the clue lists of every column and row.
+inline std::size_t clue_bytes(const std::vector<ClueList>& column_clues, const std::vector<ClueList>& row_clues)
+{
+    std::size_t bytes = bytes_of(column_clues) + bytes_of(row_clues);
+    for (const std::vector<ClueList>* lines : {&column_clues, &row_clues})
+        for (const ClueList& clue : *lines)
+            bytes += bytes_of(clue);
+    return bytes;
+}
+
 // Sets the board up for clues of width x height cells, every cell unknown,
 // with picture (row by row, nonzero filled) as its guide when not null, and
 // sizes every buffer once.

@@ -298,13 +298,10 @@ CheckResult check_puzzle(const Nonogram& nonogram, std::int64_t step_bound)
     std::vector<ClueList> column_clues;
     std::vector<ClueList> row_clues;
     compute_clues(nonogram, column_clues, row_clues);
-    std::size_t clue_bytes = bytes_of(column_clues) + bytes_of(row_clues);
-    for (const std::vector<ClueList>* lines : {&column_clues, &row_clues})
-        for (const ClueList& clue : *lines)
-            clue_bytes += bytes_of(clue);
+    const std::size_t clues_memory = clue_bytes(column_clues, row_clues);
     CheckResult result =
         check_clues(nonogram.width, nonogram.height, column_clues, row_clues, nonogram.cells.get(), step_bound);
-    result.memory_bytes += clue_bytes;
+    result.memory_bytes += clues_memory;
     return result;
 }
 

@@ -831,14 +831,11 @@ Givens find_givens(const Nonogram& nonogram, std::int64_t step_bound)
     std::vector<ClueList> column_clues;
     std::vector<ClueList> row_clues;
     compute_clues(nonogram, column_clues, row_clues);
-    std::size_t clue_bytes = bytes_of(column_clues) + bytes_of(row_clues);
-    for (const std::vector<ClueList>* lines : {&column_clues, &row_clues})
-        for (const ClueList& clue : *lines)
-            clue_bytes += bytes_of(clue);
+    const std::size_t clues_memory = clue_bytes(column_clues, row_clues);
     Givens givens;
     Finder finder;
     find_on(finder, nonogram, column_clues, row_clues, step_bound, givens);
-    givens.memory_bytes = clue_bytes + finder_bytes(finder) + bytes_of(givens.cells);
+    givens.memory_bytes = clues_memory + finder_bytes(finder) + bytes_of(givens.cells);
     return givens;
 }
 

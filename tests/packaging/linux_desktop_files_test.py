@@ -5,8 +5,8 @@ Usage: linux_desktop_files_test.py SOURCE_DIR BUILD_PACKAGING_DIR
 
 - desktop-file-validate accepts packaging/linux/carrelune.desktop without
   a word, not even a hint, and the entry opens BMP pictures with the
-  program, with the icon, listed once: under one main category of the menu
-  specification, Graphics, with the additional categories of raster
+  program, with the icon, listed once: under one main category of the
+  freedesktop menu, Graphics, with the additional categories of raster
   pictures;
 - `MANWIDTH=80 man --warnings -l` renders the configured manual page
   without a warning, and the page names the argument, both options, the
@@ -31,7 +31,7 @@ SKIP = 77
 BOX_TEXTS = ("caption", "goodbye", "success", "cannot_open", "not_a_bmp", "too_large", "depth_8",
              "invert_question", "out_of_memory")
 ICON_SIZES = (16, 24, 32, 48, 256)
-# The main categories of the freedesktop menu specification: a menu lists an
+# The main categories of the freedesktop desktop menu: a menu lists an
 # entry once under each of those it names.
 MAIN_CATEGORIES = {"AudioVideo", "Audio", "Video", "Development", "Education", "Game", "Graphics", "Network",
                    "Office", "Science", "Settings", "System", "Utility"}
