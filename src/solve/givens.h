@@ -15,9 +15,10 @@ struct Givens {
     // Cell numbers (row * width + column), increasing; filled cells of the
     // picture. Empty when line logic alone solves the puzzle.
     std::vector<std::int32_t> cells;
-    // False when the work bound ran out and every filled cell line logic
-    // still left open was added: the set is still valid, but some given may
-    // be spared.
+    // False when the work bound ran out: while choosing, every filled cell
+    // line logic still left open was added; while thinning, the givens not
+    // yet judged all stayed. The set is still valid, but some given may be
+    // spared.
     bool irreducible = true;
     // Bytes of every buffer the search for givens allocated, at their largest.
     std::size_t memory_bytes = 0;
