@@ -141,14 +141,6 @@ bool givens_hold(const bench::Picture& picture, const Nonogram& record, const so
     return true;
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 void run_set(benchmark::State& state, const std::vector<bench::Picture>& pictures, std::size_t reference_cells)
 {
     std::vector<Nonogram> records;
@@ -197,7 +189,7 @@ void run_set(benchmark::State& state, const std::vector<bench::Picture>& picture
     state.counters["fewer"] = fewer;
     state.counters["more"] = more;
     state.counters["bound_spent"] = spent;
-    state.counters["median_ms"] = median(per_picture);
+    state.counters["median_ms"] = bench::median(per_picture);
     state.counters["max_ms"] = per_picture.empty() ? 0 : *std::max_element(per_picture.begin(), per_picture.end());
     state.counters["memory_MB"] = most_memory / (1024.0 * 1024.0);
 }

@@ -206,14 +206,6 @@ std::string fixed_point_error(const Puzzle& puzzle, solve::Board& board)
     return {};
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 std::string size_of(const bench::Picture& picture)
 {
     return std::to_string(picture.width) + "x" + std::to_string(picture.height);
@@ -258,12 +250,12 @@ void line_logic_published(benchmark::State& state, std::string size)
     }
     std::vector<double> per_picture;
     for (const std::vector<double>& runs : times)
-        per_picture.push_back(median(runs));
+        per_picture.push_back(bench::median(runs));
     state.counters["pictures"] = double(puzzles.size());
     state.counters["solved"] = solved;
-    state.counters["median_ms"] = median(per_picture);
+    state.counters["median_ms"] = bench::median(per_picture);
     state.counters["worst_ms"] = per_picture.empty() ? 0 : *std::max_element(per_picture.begin(), per_picture.end());
-    state.counters["median_steps"] = median(steps);
+    state.counters["median_steps"] = bench::median(steps);
     state.counters["worst_steps"] = *std::max_element(steps.begin(), steps.end());
 }
 

@@ -75,4 +75,12 @@ Nonogram to_record(const Picture& picture)
     return nonogram;
 }
 
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 } // namespace bench

@@ -46,6 +46,10 @@ fixture::Bytes to_mono_bmp(const Picture& picture);
 // The four pictures the benchmarks time.
 std::vector<Picture> benchmark_pictures();
 
+// The middle value (the upper of the two middle ones for an even count);
+// 0 for none.
+double median(std::vector<double> values);
+
 // 64-bit FNV-1a: a checksum of bytes that shares no code with the program.
 std::uint64_t fnv1a(const std::uint8_t* data, std::size_t size, std::uint64_t hash = 0xCBF29CE484222325ull);
 inline std::uint64_t fnv1a(const std::vector<std::uint8_t>& bytes)

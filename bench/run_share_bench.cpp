@@ -38,12 +38,6 @@ double ms_since(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 // The check as the run does it: givens only when line logic stops short.
 std::size_t check_and_givens(const Nonogram& record)
 {
@@ -121,10 +115,10 @@ void run_share(benchmark::State& state)
                 benchmark::DoNotOptimize(check_and_givens(records[i]));
                 solve_ms.push_back(ms_since(start));
             }
-            runs.push_back(median(run_ms));
-            shares.push_back(median(solve_ms) / median(run_ms));
-            solve_total += median(solve_ms);
-            run_total += median(run_ms);
+            runs.push_back(bench::median(run_ms));
+            shares.push_back(bench::median(solve_ms) / bench::median(run_ms));
+            solve_total += bench::median(solve_ms);
+            run_total += bench::median(run_ms);
             if (shares.back() > worst_share) {
                 worst_share = shares.back();
                 worst = pictures[i].name;
@@ -132,11 +126,11 @@ void run_share(benchmark::State& state)
         }
     }
     state.counters["pictures"] = double(pictures.size());
-    state.counters["median_share"] = median(shares);
+    state.counters["median_share"] = bench::median(shares);
     state.counters["max_share"] = worst_share;
     state.counters["total_share"] = run_total > 0 ? solve_total / run_total : 0;
     state.SetLabel("largest share: " + worst);
-    state.counters["median_run_ms"] = median(runs);
+    state.counters["median_run_ms"] = bench::median(runs);
 }
 
 } // namespace

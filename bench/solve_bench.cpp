@@ -100,14 +100,6 @@ bool verdict_holds(const bench::Picture& picture, const solve::CheckResult& resu
     return false;
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // The whole run on picture through the scripted platform, files included,
 // in the current folder.
 double whole_run_ms(const std::string& bmp_path)
@@ -166,9 +158,9 @@ void check_random(benchmark::State& state, std::int32_t side)
     }
     if (per_picture.empty())
         per_picture = first_ms;
-    state.counters["median_ms"] = median(per_picture);
+    state.counters["median_ms"] = bench::median(per_picture);
     state.counters["max_ms"] = *std::max_element(per_picture.begin(), per_picture.end());
-    state.counters["run_ms"] = median(runs);
+    state.counters["run_ms"] = bench::median(runs);
     state.counters["undecided_pct"] = undecided;
     state.counters["several"] = several;
     state.counters["logic"] = logic;
@@ -197,8 +189,8 @@ void check_logic(benchmark::State& state, const bench::Picture* picture)
     }
     const double check_ms = state.iterations() ? 1000 * seconds / double(state.iterations()) : 0;
     state.counters["check_ms"] = check_ms;
-    state.counters["run_ms"] = median(runs);
-    state.counters["check_share_of_run"] = median(runs) > 0 ? check_ms / median(runs) : 0;
+    state.counters["run_ms"] = bench::median(runs);
+    state.counters["check_share_of_run"] = bench::median(runs) > 0 ? check_ms / bench::median(runs) : 0;
 }
 
 void check_999(benchmark::State& state, const bench::Picture* picture)

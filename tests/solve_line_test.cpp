@@ -10,12 +10,14 @@ namespace {
 
 using Clue = std::vector<std::int32_t>;
 
-Clue runs_of(unsigned mask, int length)
+// The runs of a line of length cells, cell i filled when filled(i).
+template <typename Filled>
+Clue runs_where(int length, Filled filled)
 {
     Clue clue;
     int run = 0;
     for (int i = 0; i <= length; ++i) {
-        if (i < length && (mask >> i & 1u)) {
+        if (i < length && filled(i)) {
             ++run;
         } else if (run != 0) {
             clue.push_back(run);
@@ -23,6 +25,11 @@ Clue runs_of(unsigned mask, int length)
         }
     }
     return clue;
+}
+
+Clue runs_of(unsigned mask, int length)
+{
+    return runs_where(length, [mask](int i) { return (mask >> i & 1u) != 0; });
 }
 
 } // namespace
@@ -190,17 +197,8 @@ std::vector<std::uint8_t> random_solution(std::uint64_t& state, int length, int 
 
 Clue clue_of(const std::vector<std::uint8_t>& solution)
 {
-    Clue clue;
-    int run = 0;
-    for (std::size_t i = 0; i <= solution.size(); ++i) {
-        if (i < solution.size() && solution[i] == solve::filled) {
-            ++run;
-        } else if (run != 0) {
-            clue.push_back(run);
-            run = 0;
-        }
-    }
-    return clue;
+    return runs_where(static_cast<int>(solution.size()),
+                      [&solution](int i) { return solution[std::size_t(i)] == solve::filled; });
 }
 
 } // namespace
