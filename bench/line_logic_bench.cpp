@@ -139,6 +139,22 @@ bool plain_line(const ClueList& clue, std::vector<std::uint8_t>& cells)
     return true;
 }
 
+// Cell i of line index (rows first, then columns) of the puzzle's grid,
+// and the line's clue.
+std::size_t cell_of(const Puzzle& puzzle, std::int32_t index, std::int32_t i)
+{
+    const std::int32_t width = puzzle.picture.width;
+    const std::int32_t height = puzzle.picture.height;
+    return index < height ? std::size_t(index) * std::size_t(width) + std::size_t(i)
+                          : std::size_t(i) * std::size_t(width) + std::size_t(index - height);
+}
+
+const ClueList& clue_of(const Puzzle& puzzle, std::int32_t index)
+{
+    const std::int32_t height = puzzle.picture.height;
+    return index < height ? puzzle.row_clues[std::size_t(index)] : puzzle.column_clues[std::size_t(index - height)];
+}
+
 // The fixed point by whole passes over the lines whose cells changed; empty
 // at a contradiction.
 std::vector<std::uint8_t> plain_fixed_point(const Puzzle& puzzle)
@@ -156,16 +172,11 @@ std::vector<std::uint8_t> plain_fixed_point(const Puzzle& puzzle)
             dirty[std::size_t(index)] = 0;
             const bool row = index < height;
             const std::int32_t length = row ? width : height;
-            auto cell = [&](std::int32_t i) {
-                return row ? std::size_t(index) * std::size_t(width) + std::size_t(i)
-                           : std::size_t(i) * std::size_t(width) + std::size_t(index - height);
-            };
+            auto cell = [&](std::int32_t i) { return cell_of(puzzle, index, i); };
             line.resize(std::size_t(length));
             for (std::int32_t i = 0; i < length; ++i)
                 line[std::size_t(i)] = grid[cell(i)];
-            if (!plain_line(row ? puzzle.row_clues[std::size_t(index)]
-                                : puzzle.column_clues[std::size_t(index - height)],
-                            line))
+            if (!plain_line(clue_of(puzzle, index), line))
                 return {};
             for (std::int32_t i = 0; i < length; ++i) {
                 if (line[std::size_t(i)] == grid[cell(i)])
@@ -341,19 +352,12 @@ bool closed_and_sound(const Puzzle& puzzle, const std::vector<std::uint8_t>& cel
             return false;
     std::vector<std::uint8_t> line;
     for (std::int32_t index = 0; index < width + height; ++index) {
-        const bool row = index < height;
-        const std::int32_t length = row ? width : height;
-        auto cell = [&](std::int32_t i) {
-            return row ? std::size_t(index) * std::size_t(width) + std::size_t(i)
-                       : std::size_t(i) * std::size_t(width) + std::size_t(index - height);
-        };
+        const std::int32_t length = index < height ? width : height;
         line.resize(std::size_t(length));
         for (std::int32_t i = 0; i < length; ++i)
-            line[std::size_t(i)] = cells[cell(i)];
+            line[std::size_t(i)] = cells[cell_of(puzzle, index, i)];
         const std::vector<std::uint8_t> read = line;
-        if (!plain_line(row ? puzzle.row_clues[std::size_t(index)] : puzzle.column_clues[std::size_t(index - height)],
-                        line) ||
-            line != read)
+        if (!plain_line(clue_of(puzzle, index), line) || line != read)
             return false;
     }
     return true;
