@@ -372,13 +372,16 @@ bool closed_upwards(const std::uint64_t* row, std::int32_t window)
 //
 // Where window j and the cells of run j - 1 before it are all unknown, the
 // window is its predecessor spread upwards; a predecessor that is already
-// closed upwards comes out unchanged, so the window is not computed:
-// rep[j] names the row that holds it (j itself when computed). A long
-// stretch of unknown cells then costs one test a run. may_empty and
-// may_fill mask the side's n cells. Returns the rows computed.
+// closed upwards comes out unchanged, so the window is not computed, and
+// neither is any later one up to the next known cell: rows receives the
+// rows computed, in increasing order (row 0 always), and a row not computed
+// is held by the last computed one before it. A long stretch of unknown
+// cells then costs one search of lo. may_empty and may_fill mask the side's
+// n cells. Returns how many rows were computed.
 std::int32_t reach_from_left(const std::int32_t* clue, std::int32_t k, const std::int32_t* lo, std::int32_t window,
-                             const Side& side, const std::uint64_t* may_empty, const std::uint64_t* may_fill, std::int32_t n, std::uint64_t* table,
-                             std::uint64_t* fits, std::uint64_t* work, std::int32_t* rep)
+                             const Side& side, const std::uint64_t* may_empty, const std::uint64_t* may_fill,
+                             std::int32_t n, std::uint64_t* table, std::uint64_t* fits, std::uint64_t* work,
+                             std::int32_t* rows)
 {
     const std::int32_t words = words_for(window);
     const std::size_t stride = std::size_t(words);
@@ -392,18 +395,22 @@ std::int32_t reach_from_left(const std::int32_t* clue, std::int32_t k, const std
         if (j > 0 && next_known < lo[j - 1])
             next_known = first_known(may_empty, may_fill, lo[j - 1], n);
         if (j > 0 && next_known >= std::min(lo[j] + window - 1, n)) {
-            const std::int32_t held = rep[j - 1];
+            const std::int32_t held = rows[computed - 1];
             if (held != tested) {
                 tested = held;
                 tested_closed = closed_upwards(table + std::size_t(held) * stride, window);
             }
             if (tested_closed) {
-                rep[j] = held;
+                // The rows held with it: up to the last whose window ends
+                // by the next known cell, or every row when none is known.
+                if (next_known < n)
+                    j = static_cast<std::int32_t>(std::upper_bound(lo + j, lo + k + 1, next_known - window + 1) - lo) - 1;
+                else
+                    j = k;
                 continue;
             }
         }
-        rep[j] = j;
-        ++computed;
+        rows[computed++] = j;
         extract(side.gap, lo[j], window, open);
         std::uint64_t* const row = table + std::size_t(j) * stride;
         if (j == 0) {
@@ -430,7 +437,7 @@ std::int32_t reach_from_left(const std::int32_t* clue, std::int32_t k, const std
             if (fits != nullptr)
                 for (std::int32_t w = 0; w < words; ++w)
                     fits[std::size_t(j) * stride + std::size_t(w)] = end[w];
-            const std::uint64_t* const before = table + std::size_t(rep[j - 1]) * stride;
+            const std::uint64_t* const before = table + std::size_t(rows[computed - 2]) * stride;
             for (std::int32_t w = 0; w < words; ++w)
                 end[w] &= before[w];
         }
@@ -654,34 +661,36 @@ bool solve_wide(const std::int32_t* clue, std::int32_t k, std::int32_t longest_r
     turn_round(may_empty, n, spare, flipped_empty);
     turn_round(may_fill, n, spare, flipped_fill);
     const std::size_t rep_stride = std::size_t(scratch.max_length) / 2 + 2;
-    std::int32_t* const left_rep = scratch.reps.data();
-    std::int32_t* const reverse_rep = left_rep + rep_stride;
-    std::int32_t* const right_rep = reverse_rep + rep_stride;
+    std::int32_t* const left_rows = scratch.reps.data();   // rows computed from the left
+    std::int32_t* const reverse_rows = left_rows + rep_stride;
+    std::int32_t* const right_rows = reverse_rows + rep_stride;   // the same as rows of the line, increasing
 
     build_side(may_empty, may_fill, n, longest_run, sides[0]);
     std::uint64_t* const forward = scratch.forward.data();
     std::uint64_t* const fits = scratch.fits.data();
-    std::int64_t rows =
-        reach_from_left(clue, k, lo, window, sides[0], may_empty, may_fill, n, forward, fits, work, left_rep);
-    if (!bit(forward + std::size_t(left_rep[k]) * stride, window - 1)) {
+    const std::int32_t left_count =
+        reach_from_left(clue, k, lo, window, sides[0], may_empty, may_fill, n, forward, fits, work, left_rows);
+    std::int64_t rows = left_count;
+    if (!bit(forward + std::size_t(left_rows[left_count - 1]) * stride, window - 1)) {
         steps += rows * words * 6;
         return false;
     }
     build_side(flipped_empty, flipped_fill, n, longest_run, sides[1]);
     std::uint64_t* const reverse = scratch.reverse.data();
-    rows += reach_from_left(flipped_clue, k, lo_flipped, window, sides[1], flipped_empty, flipped_fill, n, reverse,
-                            nullptr, work, reverse_rep);
+    const std::int32_t right_count = reach_from_left(flipped_clue, k, lo_flipped, window, sides[1], flipped_empty,
+                                                     flipped_fill, n, reverse, nullptr, work, reverse_rows);
+    rows += right_count;
 
-    // mirrored[j]: splits of window j reachable from the right. A row the
-    // reversed line did not compute is the turned copy of a later one.
+    // mirrored[j]: splits of window j reachable from the right. Row j of the
+    // line is row k - j of the reversed line; a row the reversed line did
+    // not compute is held by the next computed one of the line.
     std::uint64_t* const mirrored = scratch.mirrored.data();
-    for (std::int32_t j = 0; j <= k; ++j) {
-        right_rep[j] = k - reverse_rep[k - j];
-        if (right_rep[j] == j) {
-            turn_round(reverse + std::size_t(k - j) * stride, window, spare, mirrored + std::size_t(j) * stride);
-            ++rows;
-        }
+    for (std::int32_t r = 0; r < right_count; ++r) {
+        const std::int32_t j = k - reverse_rows[right_count - 1 - r];
+        right_rows[r] = j;
+        turn_round(reverse + std::size_t(k - j) * stride, window, spare, mirrored + std::size_t(j) * stride);
     }
+    rows += right_count;
     std::uint64_t* const ones = scratch.ones.data();
     std::fill(ones, ones + words, ~std::uint64_t(0));
     clear_above(ones, window);
@@ -694,27 +703,47 @@ bool solve_wide(const std::int32_t* clue, std::int32_t k, std::int32_t longest_r
     std::int32_t low = -1;
     std::int32_t high_row = -1;
     std::int32_t high = -1;
-    for (std::int32_t j = 0; j <= k; ++j) {
-        const std::uint64_t* const left = forward + std::size_t(left_rep[j]) * stride;
-        const std::uint64_t* const right = mirrored + std::size_t(right_rep[j]) * stride;
+    std::int32_t li = 0;   // left_rows[li]: the last computed row at or before j
+    std::int32_t ri = 0;   // right_rows[ri]: the first at or after j
+    for (std::int32_t j = 0; j <= k;) {
+        while (li + 1 < left_count && left_rows[li + 1] <= j)
+            ++li;
+        while (right_rows[ri] < j)
+            ++ri;
+        const std::int32_t left_row = left_rows[li];
+        const std::int32_t right_row = right_rows[ri];
+        const std::int32_t next_left = li + 1 < left_count ? left_rows[li + 1] : k + 1;
+        const std::uint64_t* const left = forward + std::size_t(left_row) * stride;
+        const std::uint64_t* const right = mirrored + std::size_t(right_row) * stride;
         // Inside a stretch of unknown cells the rows were not computed: the
         // left one is closed upwards, the right one downwards, where run j
         // ends anything fits and the right row after it is the same, so run
-        // j and the gap before it take one range of splits each.
-        if (j < k && left_rep[j] != j && left_rep[j + 1] != j + 1 && right_rep[j] != j &&
-            right_rep[j + 1] == right_rep[j]) {
-            if (left_rep[j] != low_row) {
-                low_row = left_rep[j];
+        // j and the gap before it take one range of splits each. Over a
+        // block of such runs the ranges are the same shifted by lo, and
+        // where the slack is at least every run's length they join up.
+        if (j < k && left_row != j && next_left != j + 1 && right_row != j) {
+            const std::int32_t block_end = std::min({next_left - 1, right_row, k});
+            if (left_row != low_row) {
+                low_row = left_row;
                 low = lowest_bit(left, words);
             }
-            if (right_rep[j] != high_row) {
-                high_row = right_rep[j];
+            if (right_row != high_row) {
+                high_row = right_row;
                 high = highest_bit(right, words);
             }
             if (low >= 0 && low <= high) {
-                gaps.add(lo[j] + low, lo[j] + high + 1);
-                fills.add(lo[j] + low, lo[j] + high + clue[j]);
+                if (high - low >= std::max(longest_run, 1)) {
+                    gaps.add(lo[j] + low, lo[block_end - 1] + high + 1);
+                    fills.add(lo[j] + low, lo[block_end - 1] + high + clue[block_end - 1]);
+                } else {
+                    for (std::int32_t run = j; run < block_end; ++run) {
+                        gaps.add(lo[run] + low, lo[run] + high + 1);
+                        fills.add(lo[run] + low, lo[run] + high + clue[run]);
+                    }
+                }
             }
+            ++rows;
+            j = block_end;
             continue;
         }
         ++rows;
@@ -722,12 +751,13 @@ bool solve_wide(const std::int32_t* clue, std::int32_t k, std::int32_t longest_r
             placed[w] = left[w] & right[w];
         or_at(can_gap, lo[j], placed, window);
         if (j == k)
-            continue;
+            break;
         // Run j starting at split lo[j] + d: its end fits, and the split
         // after its gap cell is reachable from the right.
         const std::int32_t run = clue[j];
-        const std::uint64_t* const end = left_rep[j + 1] == j + 1 ? fits + std::size_t(j + 1) * stride : ones;
-        const std::uint64_t* const after = mirrored + std::size_t(right_rep[j + 1]) * stride;
+        const std::uint64_t* const end = next_left == j + 1 ? fits + std::size_t(j + 1) * stride : ones;
+        const std::int32_t after_row = right_row == j ? right_rows[ri + 1] : right_row;
+        const std::uint64_t* const after = mirrored + std::size_t(after_row) * stride;
         const std::int32_t spread = window + run - 1;
         const std::int32_t spread_words = words_for(spread);
         std::uint64_t any = 0;
@@ -735,6 +765,7 @@ bool solve_wide(const std::int32_t* clue, std::int32_t k, std::int32_t longest_r
             placed[w] = left[w] & end[w] & after[w];
             any |= placed[w];
         }
+        ++j;
         if (any == 0)
             continue;
         std::fill(placed + words, placed + spread_words, 0);
@@ -743,7 +774,7 @@ bool solve_wide(const std::int32_t* clue, std::int32_t k, std::int32_t longest_r
             widen(placed, spread_words, width);
         if (width < run)
             widen(placed, spread_words, run - width);
-        or_at(can_fill, lo[j], placed, spread);
+        or_at(can_fill, lo[j - 1], placed, spread);
     }
     gaps.flush();
     fills.flush();
