@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 namespace solve {
 
@@ -31,6 +32,21 @@ void prepare_board(Board& board, std::int32_t width, std::int32_t height, const 
         for (std::size_t cell = 0; cell < cell_total; ++cell)
             board.guide[cell] = picture[cell] != 0 ? filled : empty;
         board.guide_solves = true;
+    }
+    board.line_clues.assign(lines, LineClue{});
+    board.clue_broken.assign(lines, 0);
+    std::size_t start_count = lines;
+    for (const std::vector<ClueList>* clues : {&row_clues, &column_clues})
+        for (const ClueList& clue : *clues)
+            start_count += clue.size();
+    board.clue_starts.assign(start_count, 0);
+    std::size_t next_start = 0;
+    for (std::int32_t line = 0; line < std::int32_t(lines); ++line) {
+        const ClueList& clue = clue_of(board, line);
+        board.clue_broken[std::size_t(line)] =
+            !prepare_line_clue(clue.data(), static_cast<std::int32_t>(clue.size()), board.clue_starts.data() + next_start,
+                               board.line_clues[std::size_t(line)]);
+        next_start += clue.size() + 1;
     }
     board.differ.assign(lines, 0);
     board.differ_scratch.assign(std::size_t(std::max(width, height)) + 1, 0);
@@ -185,9 +201,8 @@ Flow propagate(Board& board)
         // as before the copy, so that the work bound means what it did.
         if (stride != 1)
             board.steps += 2 * std::int64_t(length);
-        const ClueList& clue = clue_of(board, line);
-        if (!solve_line(clue.data(), static_cast<std::int32_t>(clue.size()), cells, length, board.scratch,
-                        board.steps)) {
+        if (board.clue_broken[std::size_t(line)] ||
+            !solve_line(board.line_clues[std::size_t(line)], cells, length, board.scratch, board.steps)) {
             clear_queue(board);
             return Flow::contradiction;
         }
@@ -195,6 +210,17 @@ Flow propagate(Board& board)
         // a second time a cache line a cell.
         const bool is_row = line < board.height;
         for (std::int32_t i = 0; i < length; ++i) {
+            // Eight cells at a time while they are unchanged.
+            std::uint64_t now = 0;
+            std::uint64_t then = 0;
+            if (i % 8 == 0 && i + 8 <= length) {
+                std::memcpy(&now, cells + i, 8);
+                std::memcpy(&then, before + i, 8);
+                if (now == then) {
+                    i += 7;
+                    continue;
+                }
+            }
             if (cells[i] == before[i])
                 continue;
             const std::size_t cell = first + std::size_t(i) * stride;
@@ -319,7 +345,8 @@ std::size_t board_bytes(const Board& board)
     return bytes_of(board.cells) + bytes_of(board.by_column) + bytes_of(board.guide) + bytes_of(board.differ) + bytes_of(board.differ_scratch) + bytes_of(board.trail) +
            bytes_of(board.queue) + bytes_of(board.queued) + bytes_of(board.line) + bytes_of(board.levels) +
            bytes_of(board.probe_cells) + bytes_of(board.probe_values) + bytes_of(board.probe_common) +
-           bytes_of(board.grid) + bytes_of(board.line_before) + line_scratch_bytes(board.scratch);
+           bytes_of(board.grid) + bytes_of(board.line_before) + bytes_of(board.line_clues) +
+           bytes_of(board.clue_starts) + bytes_of(board.clue_broken) + line_scratch_bytes(board.scratch);
 }
 
 } // namespace solve

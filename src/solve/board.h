@@ -28,6 +28,9 @@ struct Board {
     std::int32_t height = 0;
     const std::vector<ClueList>* column_clues = nullptr;
     const std::vector<ClueList>* row_clues = nullptr;
+    std::vector<LineClue> line_clues;       // per line, prepared once
+    std::vector<std::int32_t> clue_starts;  // their starts, line after line
+    std::vector<std::uint8_t> clue_broken;  // per line: an entry below 1, which nothing fits
     std::vector<std::uint8_t> cells;   // unknown, empty or filled
     std::vector<std::uint8_t> by_column;   // the same cells column by column, kept in step with cells
     std::vector<std::uint8_t> guide;   // empty or filled

@@ -104,8 +104,7 @@ void reserve_line_scratch(LineScratch& scratch, std::int32_t max_length)
     scratch.mirrored.assign(table, 0);
     scratch.sides.assign(2 * (1 + std::size_t(levels_for(max_length))) * words, 0);
     scratch.marks.assign(std::size_t(mark_sets) * words, 0);
-    scratch.flipped_clue.assign(std::size_t(max_length) / 2 + 1, 0);
-    scratch.starts.assign(2 * (std::size_t(max_length) / 2 + 2), 0);
+    scratch.starts.assign(std::size_t(max_length) / 2 + 2, 0);
     const std::size_t splits = std::size_t(max_length) + 2;
     scratch.narrow_forward.assign((std::size_t(max_length) / 2 + 2) * std::size_t(narrow_window), 0);
     scratch.narrow_backward.assign(2 * std::size_t(narrow_window), 0);
@@ -117,6 +116,7 @@ void reserve_line_scratch(LineScratch& scratch, std::int32_t max_length)
     scratch.cell_masks.assign(4 * words, 0);
     scratch.reps.assign(3 * (std::size_t(max_length) / 2 + 2), 0);
     scratch.ones.assign(words, 0);
+    scratch.clue_starts.assign(std::size_t(max_length) / 2 + 2, 0);
     scratch.max_length = max_length;
 }
 
@@ -128,9 +128,10 @@ std::size_t line_scratch_bytes(const LineScratch& scratch)
                                     scratch.ones.capacity() + scratch.cell_masks.capacity()) +
            scratch.narrow_forward.capacity() + scratch.narrow_backward.capacity() +
            scratch.narrow_gap.capacity() + scratch.narrow_empty.capacity() +
-           sizeof(std::int32_t) * (scratch.flipped_clue.capacity() + scratch.starts.capacity() +
+           sizeof(std::int32_t) * (scratch.starts.capacity() +
                                    scratch.filled_before.capacity() + scratch.filled_from.capacity() +
-                                   scratch.cover.capacity() + scratch.reps.capacity());
+                                   scratch.cover.capacity() + scratch.reps.capacity() +
+                                   scratch.clue_starts.capacity());
 }
 
 namespace {
@@ -365,6 +366,18 @@ bool closed_upwards(const std::uint64_t* row, std::int32_t window)
     return true;
 }
 
+// The runs of a line or of its reversal, read from the clue's starts
+// without copying them: run(j) and lo(j), the room runs 0..j-1 take.
+struct Runs {
+    const std::int32_t* clue;     // the line's runs
+    const std::int32_t* starts;   // their starts, offset by starts[0]
+    std::int32_t k;
+    bool reversed;
+
+    std::int32_t run(std::int32_t j) const { return reversed ? clue[k - 1 - j] : clue[j]; }
+    std::int32_t lo(std::int32_t j) const { return reversed ? starts[k] - starts[k - j] : starts[j] - starts[0]; }
+};
+
 // The windows of splits at lo[j] .. lo[j] + window - 1 for j = 0..k, from
 // the left, into table (stride words each); when fits is not null, also the
 // mask each window was reached through (where run j - 1 can end). work has
@@ -378,11 +391,12 @@ bool closed_upwards(const std::uint64_t* row, std::int32_t window)
 // is held by the last computed one before it. A long stretch of unknown
 // cells then costs one search of lo. may_empty and may_fill mask the side's
 // n cells. Returns how many rows were computed.
-std::int32_t reach_from_left(const std::int32_t* clue, std::int32_t k, const std::int32_t* lo, std::int32_t window,
+std::int32_t reach_from_left(const Runs& runs, std::int32_t window,
                              const Side& side, const std::uint64_t* may_empty, const std::uint64_t* may_fill,
                              std::int32_t n, std::uint64_t* table, std::uint64_t* fits, std::uint64_t* work,
                              std::int32_t* rows)
 {
+    const std::int32_t k = runs.k;
     const std::int32_t words = words_for(window);
     const std::size_t stride = std::size_t(words);
     std::uint64_t* const open = work;              // may-be-empty bits of the window
@@ -390,11 +404,11 @@ std::int32_t reach_from_left(const std::int32_t* clue, std::int32_t k, const std
     std::int32_t computed = 0;
     std::int32_t tested = -1;   // the row last tested for closure, and the answer
     bool tested_closed = false;
-    std::int32_t next_known = -1;   // the first known cell from lo[j - 1] on
+    std::int32_t next_known = -1;   // the first known cell from lo(j - 1) on
     for (std::int32_t j = 0; j <= k; ++j) {
-        if (j > 0 && next_known < lo[j - 1])
-            next_known = first_known(may_empty, may_fill, lo[j - 1], n);
-        if (j > 0 && next_known >= std::min(lo[j] + window - 1, n)) {
+        if (j > 0 && next_known < runs.lo(j - 1))
+            next_known = first_known(may_empty, may_fill, runs.lo(j - 1), n);
+        if (j > 0 && next_known >= std::min(runs.lo(j) + window - 1, n)) {
             const std::int32_t held = rows[computed - 1];
             if (held != tested) {
                 tested = held;
@@ -403,21 +417,28 @@ std::int32_t reach_from_left(const std::int32_t* clue, std::int32_t k, const std
             if (tested_closed) {
                 // The rows held with it: up to the last whose window ends
                 // by the next known cell, or every row when none is known.
-                if (next_known < n)
-                    j = static_cast<std::int32_t>(std::upper_bound(lo + j, lo + k + 1, next_known - window + 1) - lo) - 1;
-                else
+                if (next_known < n) {
+                    std::int32_t last = j;   // lo(last) <= next_known - window + 1 < lo(past)
+                    std::int32_t past = k + 1;
+                    while (past - last > 1) {
+                        const std::int32_t middle = last + (past - last) / 2;
+                        (runs.lo(middle) <= next_known - window + 1 ? last : past) = middle;
+                    }
+                    j = last;
+                } else {
                     j = k;
+                }
                 continue;
             }
         }
         rows[computed++] = j;
-        extract(side.gap, lo[j], window, open);
+        extract(side.gap, runs.lo(j), window, open);
         std::uint64_t* const row = table + std::size_t(j) * stride;
         if (j == 0) {
             std::fill(end, end + words, 0);
             end[0] = 1;
         } else {
-            const std::int32_t run = clue[j - 1];
+            const std::int32_t run = runs.run(j - 1);
             for (std::int32_t w = 0; w < words; ++w)
                 end[w] = open[w];
             std::int32_t shift = 0;   // the run is built from power-of-two pieces
@@ -426,7 +447,7 @@ std::int32_t reach_from_left(const std::int32_t* clue, std::int32_t k, const std
                     continue;
                 const std::uint64_t* const piece = side.powers + std::size_t(p) * side.words;
                 for (std::int32_t w = 0; w < words; ++w) {
-                    const std::int32_t at = lo[j] - shift + 64 * w;
+                    const std::int32_t at = runs.lo(j) - shift + 64 * w;
                     const int bit_shift = at % 64;
                     const std::uint64_t* from = piece + at / 64;
                     end[w] &= bit_shift == 0 ? from[0] : (from[0] >> bit_shift) | (from[1] << (64 - bit_shift));
@@ -618,12 +639,12 @@ struct Ranges {
 };
 
 // The table 64 split points a word.
-bool solve_wide(const std::int32_t* clue, std::int32_t k, std::int32_t longest_run, std::uint8_t* cells,
-                std::int32_t n, std::int32_t window, LineScratch& scratch, std::int64_t& steps)
+bool solve_wide(const std::int32_t* clue, const std::int32_t* starts, std::int32_t k, std::int32_t longest_run,
+                std::uint8_t* cells, std::int32_t n, std::int32_t window, LineScratch& scratch, std::int64_t& steps)
 {
     const std::int32_t words = words_for(window);
     const std::size_t stride = std::size_t(words);
-    steps += 3 * std::int64_t(n) + std::int64_t(k + 1);
+    steps += 3 * std::int64_t(n);
 
     const std::int32_t set_words = line_words(scratch.max_length);
     const std::int32_t levels = levels_for(scratch.max_length);
@@ -639,16 +660,8 @@ bool solve_wide(const std::int32_t* clue, std::int32_t k, std::int32_t longest_r
     std::uint64_t* const placed = marks + 4 * std::size_t(set_words);
     std::uint64_t* const spare = marks + 6 * std::size_t(set_words);
 
-    std::int32_t* const lo = scratch.starts.data();
-    std::int32_t* const lo_flipped = lo + scratch.max_length / 2 + 2;
-    std::int32_t* const flipped_clue = scratch.flipped_clue.data();
-    lo[0] = 0;
-    lo_flipped[0] = 0;
-    for (std::int32_t j = 0; j < k; ++j) {
-        lo[j + 1] = lo[j] + clue[j] + 1;
-        flipped_clue[j] = clue[k - 1 - j];
-        lo_flipped[j + 1] = lo_flipped[j] + flipped_clue[j] + 1;
-    }
+    const Runs runs{clue, starts, k, false};
+    const Runs flipped_runs{clue, starts, k, true};
     // The cells' masks, then the reversed line's as the same bits turned round.
     std::uint64_t* const masks = scratch.cell_masks.data();
     std::uint64_t* const may_empty = masks;
@@ -669,7 +682,7 @@ bool solve_wide(const std::int32_t* clue, std::int32_t k, std::int32_t longest_r
     std::uint64_t* const forward = scratch.forward.data();
     std::uint64_t* const fits = scratch.fits.data();
     const std::int32_t left_count =
-        reach_from_left(clue, k, lo, window, sides[0], may_empty, may_fill, n, forward, fits, work, left_rows);
+        reach_from_left(runs, window, sides[0], may_empty, may_fill, n, forward, fits, work, left_rows);
     std::int64_t rows = left_count;
     if (!bit(forward + std::size_t(left_rows[left_count - 1]) * stride, window - 1)) {
         steps += rows * words * 6;
@@ -677,8 +690,8 @@ bool solve_wide(const std::int32_t* clue, std::int32_t k, std::int32_t longest_r
     }
     build_side(flipped_empty, flipped_fill, n, longest_run, sides[1]);
     std::uint64_t* const reverse = scratch.reverse.data();
-    const std::int32_t right_count = reach_from_left(flipped_clue, k, lo_flipped, window, sides[1], flipped_empty,
-                                                     flipped_fill, n, reverse, nullptr, work, reverse_rows);
+    const std::int32_t right_count = reach_from_left(flipped_runs, window, sides[1], flipped_empty, flipped_fill, n,
+                                                     reverse, nullptr, work, reverse_rows);
     rows += right_count;
 
     // mirrored[j]: splits of window j reachable from the right. Row j of the
@@ -733,12 +746,12 @@ bool solve_wide(const std::int32_t* clue, std::int32_t k, std::int32_t longest_r
             }
             if (low >= 0 && low <= high) {
                 if (high - low >= std::max(longest_run, 1)) {
-                    gaps.add(lo[j] + low, lo[block_end - 1] + high + 1);
-                    fills.add(lo[j] + low, lo[block_end - 1] + high + clue[block_end - 1]);
+                    gaps.add(runs.lo(j) + low, runs.lo(block_end - 1) + high + 1);
+                    fills.add(runs.lo(j) + low, runs.lo(block_end - 1) + high + clue[block_end - 1]);
                 } else {
                     for (std::int32_t run = j; run < block_end; ++run) {
-                        gaps.add(lo[run] + low, lo[run] + high + 1);
-                        fills.add(lo[run] + low, lo[run] + high + clue[run]);
+                        gaps.add(runs.lo(run) + low, runs.lo(run) + high + 1);
+                        fills.add(runs.lo(run) + low, runs.lo(run) + high + clue[run]);
                     }
                 }
             }
@@ -749,10 +762,10 @@ bool solve_wide(const std::int32_t* clue, std::int32_t k, std::int32_t longest_r
         ++rows;
         for (std::int32_t w = 0; w < words; ++w)
             placed[w] = left[w] & right[w];
-        or_at(can_gap, lo[j], placed, window);
+        or_at(can_gap, runs.lo(j), placed, window);
         if (j == k)
             break;
-        // Run j starting at split lo[j] + d: its end fits, and the split
+        // Run j starting at split runs.lo(j) + d: its end fits, and the split
         // after its gap cell is reachable from the right.
         const std::int32_t run = clue[j];
         const std::uint64_t* const end = next_left == j + 1 ? fits + std::size_t(j + 1) * stride : ones;
@@ -774,7 +787,7 @@ bool solve_wide(const std::int32_t* clue, std::int32_t k, std::int32_t longest_r
             widen(placed, spread_words, width);
         if (width < run)
             widen(placed, spread_words, run - width);
-        or_at(can_fill, lo[j - 1], placed, spread);
+        or_at(can_fill, runs.lo(j - 1), placed, spread);
     }
     gaps.flush();
     fills.flush();
@@ -793,27 +806,23 @@ bool solve_wide(const std::int32_t* clue, std::int32_t k, std::int32_t longest_r
 }
 
 // The exact deduction on a line whose known cells leave no known prefix or
-// suffix to take off.
-bool solve_middle(const std::int32_t* clue, std::int32_t clue_count, std::uint8_t* cells, std::int32_t length,
-                  LineScratch& scratch, std::int64_t& steps)
+// suffix to take off, for runs [first_run, first_run + k) of the clue.
+bool solve_middle(const LineClue& clue, std::int32_t first_run, std::int32_t k, std::uint8_t* cells,
+                  std::int32_t length, LineScratch& scratch, std::int64_t& steps)
 {
     const std::int32_t n = length;
-    const std::int32_t k = clue_count;
+    const std::int32_t* const runs = clue.runs + first_run;
+    const std::int32_t* const starts = clue.starts + first_run;
 
-    // Room the clue needs, each run with its trailing empty cell.
-    std::int64_t need = 0;
-    std::int32_t longest_run = 0;
-    for (std::int32_t j = 0; j < k; ++j) {
-        need += std::int64_t(clue[j]) + 1;
-        longest_run = std::max(longest_run, clue[j]);
-        if (need > std::int64_t(n) + 1)
-            return false;
-    }
-    const std::int32_t window = n + 2 - static_cast<std::int32_t>(need);
+    // Room the runs need, each with its trailing empty cell.
+    const std::int32_t need = starts[k] - starts[0];
+    if (need > n + 1)
+        return false;
+    const std::int32_t window = n + 2 - need;
 
     if (std::all_of(cells, cells + n, [](std::uint8_t cell) { return cell == unknown; })) {
         steps += n + k;
-        solve_blank(clue, k, cells, n, window - 1);
+        solve_blank(runs, k, cells, n, window - 1);
         return true;
     }
     if (window <= narrow_window) {
@@ -821,17 +830,31 @@ bool solve_middle(const std::int32_t* clue, std::int32_t clue_count, std::uint8_
         // over inside a long stretch of unknown cells.
         std::int32_t stretch = 0;
         std::int32_t longest = 0;
-        for (std::int32_t i = 0; i < n; ++i) {
+        for (std::int32_t i = 0; i < n && longest < long_stretch; ++i) {
             stretch = cells[i] == unknown ? stretch + 1 : 0;
             longest = std::max(longest, stretch);
         }
         if (longest < long_stretch)
-            return solve_narrow(clue, k, cells, n, window, scratch, steps);
+            return solve_narrow(runs, k, cells, n, window, scratch, steps);
     }
-    return solve_wide(clue, k, longest_run, cells, n, window, scratch, steps);
+    return solve_wide(runs, starts, k, clue.longest, cells, n, window, scratch, steps);
 }
 
 } // namespace
+
+bool prepare_line_clue(const std::int32_t* runs, std::int32_t count, std::int32_t* starts, LineClue& clue)
+{
+    assert(count >= 0);
+    clue = LineClue{runs, starts, count, 0};
+    starts[0] = 0;
+    for (std::int32_t j = 0; j < count; ++j) {
+        if (runs[j] < 1)
+            return false;
+        starts[j + 1] = starts[j] + runs[j] + 1;
+        clue.longest = std::max(clue.longest, runs[j]);
+    }
+    return true;
+}
 
 bool solve_line(const std::int32_t* clue, std::int32_t clue_count, std::uint8_t* cells, std::int32_t length,
                 LineScratch& scratch, std::int64_t& steps)
@@ -840,6 +863,20 @@ bool solve_line(const std::int32_t* clue, std::int32_t clue_count, std::uint8_t*
     for (std::int32_t j = 0; j < clue_count; ++j)
         if (clue[j] < 1)
             return false;
+    // Each run takes at least two cells with its empty one, the last only one.
+    if (clue_count > (length + 1) / 2)
+        return false;
+    LineClue prepared;
+    prepare_line_clue(clue, clue_count, scratch.clue_starts.data(), prepared);
+    return solve_line(prepared, cells, length, scratch, steps);
+}
+
+bool solve_line(const LineClue& line_clue, std::uint8_t* cells, std::int32_t length, LineScratch& scratch,
+                std::int64_t& steps)
+{
+    const std::int32_t* const clue = line_clue.runs;
+    const std::int32_t clue_count = line_clue.count;
+    assert(length >= 0 && length <= scratch.max_length && clue_count >= 0);
     steps += length + 1;
 
     // A known prefix that ends with an empty cell holds whole runs, which
@@ -887,7 +924,7 @@ bool solve_line(const std::int32_t* clue, std::int32_t clue_count, std::uint8_t*
     }
     if (left_runs + right_runs > clue_count)
         return false;
-    return solve_middle(clue + left_runs, clue_count - left_runs - right_runs, cells + left, right - left, scratch,
+    return solve_middle(line_clue, left_runs, clue_count - left_runs - right_runs, cells + left, right - left, scratch,
                         steps);
 }
 

@@ -23,8 +23,7 @@ struct LineScratch {
     std::vector<std::uint64_t> mirrored;   // the reversed line's windows turned round
     std::vector<std::uint64_t> sides;      // per side: may-be-empty bits, then fit bits by doubling
     std::vector<std::uint64_t> marks;      // cells that may be filled, splits that may be gaps, a spare
-    std::vector<std::int32_t> flipped_clue;
-    std::vector<std::int32_t> starts;      // least prefix length for each run count, per side
+    std::vector<std::int32_t> starts;      // least prefix length for each run count, for the byte table
     // The narrow table, a byte per split point.
     std::vector<std::uint8_t> narrow_forward;    // prefix reachability, one window per run count
     std::vector<std::uint8_t> narrow_backward;   // suffix reachability, two windows in turn
@@ -36,9 +35,25 @@ struct LineScratch {
     std::int32_t max_length = -1;
     // Skipping stretches of unknown cells in the wide table.
     std::vector<std::uint64_t> cell_masks;       // per side: cells that may be empty, that may be filled
-    std::vector<std::int32_t> reps;              // per run count and table: the row holding its window
+    std::vector<std::int32_t> reps;              // per table: the rows computed, in increasing order
     std::vector<std::uint64_t> ones;             // every split of a window
+    std::vector<std::int32_t> clue_starts;       // a clue's starts, for solving an unprepared clue
 };
+
+// A clue with the room its runs take worked out once, so that solving a
+// line costs nothing per run that the solve does not look at: starts[j] is
+// the room runs 0..j-1 take, each with the empty cell after it (count + 1
+// entries), and longest the longest run.
+struct LineClue {
+    const std::int32_t* runs = nullptr;
+    const std::int32_t* starts = nullptr;
+    std::int32_t count = 0;
+    std::int32_t longest = 0;
+};
+
+// Fills starts (count + 1 entries) for runs[0, count) and points clue at
+// both. Returns false when an entry is below 1.
+bool prepare_line_clue(const std::int32_t* runs, std::int32_t count, std::int32_t* starts, LineClue& clue);
 
 // Sizes scratch for lines of up to max_length cells and any clue.
 void reserve_line_scratch(LineScratch& scratch, std::int32_t max_length);
@@ -53,5 +68,9 @@ std::size_t line_scratch_bytes(const LineScratch& scratch);
 // the size scratch was reserved for.
 bool solve_line(const std::int32_t* clue, std::int32_t clue_count, std::uint8_t* cells, std::int32_t length,
                 LineScratch& scratch, std::int64_t& steps);
+
+// The same for a prepared clue.
+bool solve_line(const LineClue& clue, std::uint8_t* cells, std::int32_t length, LineScratch& scratch,
+                std::int64_t& steps);
 
 } // namespace solve
