@@ -48,6 +48,7 @@ void prepare_board(Board& board, std::int32_t width, std::int32_t height, const 
                                board.line_clues[std::size_t(line)]);
         next_start += clue.size() + 1;
     }
+    board.ends.assign(lines, LineEnds{});
     board.differ.assign(lines, 0);
     board.differ_scratch.assign(std::size_t(std::max(width, height)) + 1, 0);
     board.unknown_count = static_cast<std::int64_t>(cell_total);
@@ -149,6 +150,8 @@ void undo(Board& board, std::size_t mark)
         board.cells[cell] = unknown;
         board.by_column[column * std::size_t(board.height) + row] = unknown;
         ++board.unknown_count;
+        board.ends[row] = LineEnds{};
+        board.ends[column + std::size_t(board.height)] = LineEnds{};
     }
 }
 
@@ -157,6 +160,8 @@ void reopen_cell(Board& board, std::size_t cell)
     assert(board.cells[cell] == board.guide[cell]);
     const std::size_t row = cell / std::size_t(board.width);
     const std::size_t column = cell % std::size_t(board.width);
+    board.ends[row] = LineEnds{};
+    board.ends[column + std::size_t(board.height)] = LineEnds{};
     board.cells[cell] = unknown;
     board.by_column[column * std::size_t(board.height) + row] = unknown;
     ++board.unknown_count;
@@ -202,7 +207,8 @@ Flow propagate(Board& board)
         if (stride != 1)
             board.steps += 2 * std::int64_t(length);
         if (board.clue_broken[std::size_t(line)] ||
-            !solve_line(board.line_clues[std::size_t(line)], cells, length, board.scratch, board.steps)) {
+            !solve_line(board.line_clues[std::size_t(line)], cells, length, board.scratch, board.steps,
+                        &board.ends[std::size_t(line)])) {
             clear_queue(board);
             return Flow::contradiction;
         }
@@ -346,7 +352,7 @@ std::size_t board_bytes(const Board& board)
            bytes_of(board.queue) + bytes_of(board.queued) + bytes_of(board.line) + bytes_of(board.levels) +
            bytes_of(board.probe_cells) + bytes_of(board.probe_values) + bytes_of(board.probe_common) +
            bytes_of(board.grid) + bytes_of(board.line_before) + bytes_of(board.line_clues) +
-           bytes_of(board.clue_starts) + bytes_of(board.clue_broken) + line_scratch_bytes(board.scratch);
+           bytes_of(board.clue_starts) + bytes_of(board.clue_broken) + bytes_of(board.ends) + line_scratch_bytes(board.scratch);
 }
 
 } // namespace solve

@@ -31,6 +31,7 @@ struct Board {
     std::vector<LineClue> line_clues;       // per line, prepared once
     std::vector<std::int32_t> clue_starts;  // their starts, line after line
     std::vector<std::uint8_t> clue_broken;  // per line: an entry below 1, which nothing fits
+    std::vector<LineEnds> ends;             // per line: its known ends as last read, while still known
     std::vector<std::uint8_t> cells;   // unknown, empty or filled
     std::vector<std::uint8_t> by_column;   // the same cells column by column, kept in step with cells
     std::vector<std::uint8_t> guide;   // empty or filled
@@ -101,7 +102,8 @@ void clear_queue(Board& board);
 // step.
 void set_cell(Board& board, std::size_t cell, std::uint8_t value);
 
-// Takes back every cell set since the trail had mark entries.
+// Takes back every cell set since the trail had mark entries (and forgets
+// the ends read of their lines).
 void undo(Board& board, std::size_t mark);
 
 // Makes a known cell that holds the guide's value unknown again, off the

@@ -868,26 +868,33 @@ bool solve_line(const std::int32_t* clue, std::int32_t clue_count, std::uint8_t*
         return false;
     LineClue prepared;
     prepare_line_clue(clue, clue_count, scratch.clue_starts.data(), prepared);
-    return solve_line(prepared, cells, length, scratch, steps);
+    return solve_line(prepared, cells, length, scratch, steps, nullptr);
 }
 
 bool solve_line(const LineClue& line_clue, std::uint8_t* cells, std::int32_t length, LineScratch& scratch,
-                std::int64_t& steps)
+                std::int64_t& steps, LineEnds* ends)
 {
     const std::int32_t* const clue = line_clue.runs;
     const std::int32_t clue_count = line_clue.count;
     assert(length >= 0 && length <= scratch.max_length && clue_count >= 0);
-    steps += length + 1;
+    LineEnds read;
+    if (ends != nullptr && ends->right >= 0) {
+        read = *ends;
+        assert(read.left <= read.right && read.right <= length);
+    } else {
+        read.right = length;
+    }
 
     // A known prefix that ends with an empty cell holds whole runs, which
     // must be the clue's first ones; the same from the right. Only the line
     // between them needs the full deduction, so that a nearly known line
-    // costs little more than reading it.
-    std::int32_t left = 0;         // cells [0, left) are taken off
-    std::int32_t left_runs = 0;    // runs they hold
+    // costs little more than reading it. Ends read by an earlier solve are
+    // not read again.
+    std::int32_t left = read.left;             // cells [0, left) are taken off
+    std::int32_t left_runs = read.left_runs;   // runs they hold
     std::int32_t run = 0;
-    std::int32_t runs = 0;
-    std::int32_t i = 0;
+    std::int32_t runs = left_runs;
+    std::int32_t i = left;
     for (; i < length && cells[i] != unknown; ++i) {
         if (cells[i] == filled) {
             ++run;
@@ -902,19 +909,23 @@ bool solve_line(const LineClue& line_clue, std::uint8_t* cells, std::int32_t len
         left = i + 1;
         left_runs = runs;
     }
-    if (i == length)
+    if (i == length) {
+        steps += length + 1;
         return known_line_matches(clue, clue_count, cells, length);
-    std::int32_t right = length;   // cells [right, length) are taken off
-    std::int32_t right_runs = 0;
+    }
+    const std::int32_t left_read = i;   // the first unknown cell
+    std::int32_t right = read.right;   // cells [right, length) are taken off
+    std::int32_t right_runs = read.right_runs;
     run = 0;
-    runs = 0;
-    for (i = length - 1; cells[i] != unknown; --i) {
+    runs = right_runs;
+    const std::int32_t right_read = right;
+    for (i = right - 1; cells[i] != unknown; --i) {
         if (cells[i] == filled) {
             ++run;
             continue;
         }
         if (run != 0) {
-            if (left_runs + runs == clue_count || clue[clue_count - 1 - runs] != run)
+            if (left_runs + runs >= clue_count || clue[clue_count - 1 - runs] != run)
                 return false;
             ++runs;
             run = 0;
@@ -922,8 +933,11 @@ bool solve_line(const LineClue& line_clue, std::uint8_t* cells, std::int32_t len
         right = i;
         right_runs = runs;
     }
+    steps += (left_read + 1 - read.left) + (right_read - i) + 1;
     if (left_runs + right_runs > clue_count)
         return false;
+    if (ends != nullptr)
+        *ends = LineEnds{left, left_runs, right, right_runs};
     return solve_middle(line_clue, left_runs, clue_count - left_runs - right_runs, cells + left, right - left, scratch,
                         steps);
 }

@@ -69,8 +69,23 @@ std::size_t line_scratch_bytes(const LineScratch& scratch);
 bool solve_line(const std::int32_t* clue, std::int32_t clue_count, std::uint8_t* cells, std::int32_t length,
                 LineScratch& scratch, std::int64_t& steps);
 
-// The same for a prepared clue.
+// What a solve read of a line's known ends: cells [0, left) and
+// [right, length) are known, the first ends with an empty cell (or is
+// empty), the second begins with one (or is empty), and they hold the
+// clue's first left_runs and last right_runs runs. right < 0 means nothing
+// was read yet.
+struct LineEnds {
+    std::int32_t left = 0;
+    std::int32_t left_runs = 0;
+    std::int32_t right = -1;
+    std::int32_t right_runs = 0;
+};
+
+// The same for a prepared clue. When ends is not null, the ends it names
+// are taken as read (they must still be known, as they were), and it is
+// updated with the ends this solve read, so that a line solved again and
+// again from its ends inwards is read once.
 bool solve_line(const LineClue& clue, std::uint8_t* cells, std::int32_t length, LineScratch& scratch,
-                std::int64_t& steps);
+                std::int64_t& steps, LineEnds* ends = nullptr);
 
 } // namespace solve
