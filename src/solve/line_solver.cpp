@@ -368,11 +368,11 @@ bool closed_upwards(const std::uint64_t* row, std::int32_t window)
 
 // The runs of a line or of its reversal, read from the clue's starts
 // without copying them: run(j) and lo(j), the room runs 0..j-1 take.
+template <bool reversed>
 struct Runs {
     const std::int32_t* clue;     // the line's runs
     const std::int32_t* starts;   // their starts, offset by starts[0]
     std::int32_t k;
-    bool reversed;
 
     std::int32_t run(std::int32_t j) const { return reversed ? clue[k - 1 - j] : clue[j]; }
     std::int32_t lo(std::int32_t j) const { return reversed ? starts[k] - starts[k - j] : starts[j] - starts[0]; }
@@ -391,13 +391,16 @@ struct Runs {
 // is held by the last computed one before it. A long stretch of unknown
 // cells then costs one search of lo. may_empty and may_fill mask the side's
 // n cells. Returns how many rows were computed.
-std::int32_t reach_from_left(const Runs& runs, std::int32_t window,
+template <bool reversed, std::int32_t fixed_words>
+std::int32_t reach_from_left(const Runs<reversed>& runs, std::int32_t window,
                              const Side& side, const std::uint64_t* may_empty, const std::uint64_t* may_fill,
                              std::int32_t n, std::uint64_t* table, std::uint64_t* fits, std::uint64_t* work,
                              std::int32_t* rows)
 {
     const std::int32_t k = runs.k;
-    const std::int32_t words = words_for(window);
+    // Lines of a few words get the word count as a constant, so that the
+    // loops over a window's words are unrolled.
+    const std::int32_t words = fixed_words > 0 ? fixed_words : words_for(window);
     const std::size_t stride = std::size_t(words);
     std::uint64_t* const open = work;              // may-be-empty bits of the window
     std::uint64_t* const end = work + stride + 1;  // where the last run may end
@@ -432,7 +435,8 @@ std::int32_t reach_from_left(const Runs& runs, std::int32_t window,
             }
         }
         rows[computed++] = j;
-        extract(side.gap, runs.lo(j), window, open);
+        const std::int32_t start = runs.lo(j);
+        extract(side.gap, start, window, open);
         std::uint64_t* const row = table + std::size_t(j) * stride;
         if (j == 0) {
             std::fill(end, end + words, 0);
@@ -447,7 +451,7 @@ std::int32_t reach_from_left(const Runs& runs, std::int32_t window,
                     continue;
                 const std::uint64_t* const piece = side.powers + std::size_t(p) * side.words;
                 for (std::int32_t w = 0; w < words; ++w) {
-                    const std::int32_t at = runs.lo(j) - shift + 64 * w;
+                    const std::int32_t at = start - shift + 64 * w;
                     const int bit_shift = at % 64;
                     const std::uint64_t* from = piece + at / 64;
                     end[w] &= bit_shift == 0 ? from[0] : (from[0] >> bit_shift) | (from[1] << (64 - bit_shift));
@@ -639,10 +643,11 @@ struct Ranges {
 };
 
 // The table 64 split points a word.
+template <std::int32_t fixed_words>
 bool solve_wide(const std::int32_t* clue, const std::int32_t* starts, std::int32_t k, std::int32_t longest_run,
                 std::uint8_t* cells, std::int32_t n, std::int32_t window, LineScratch& scratch, std::int64_t& steps)
 {
-    const std::int32_t words = words_for(window);
+    const std::int32_t words = fixed_words > 0 ? fixed_words : words_for(window);
     const std::size_t stride = std::size_t(words);
     steps += 3 * std::int64_t(n);
 
@@ -660,8 +665,8 @@ bool solve_wide(const std::int32_t* clue, const std::int32_t* starts, std::int32
     std::uint64_t* const placed = marks + 4 * std::size_t(set_words);
     std::uint64_t* const spare = marks + 6 * std::size_t(set_words);
 
-    const Runs runs{clue, starts, k, false};
-    const Runs flipped_runs{clue, starts, k, true};
+    const Runs<false> runs{clue, starts, k};
+    const Runs<true> flipped_runs{clue, starts, k};
     // The cells' masks, then the reversed line's as the same bits turned round.
     std::uint64_t* const masks = scratch.cell_masks.data();
     std::uint64_t* const may_empty = masks;
@@ -682,7 +687,7 @@ bool solve_wide(const std::int32_t* clue, const std::int32_t* starts, std::int32
     std::uint64_t* const forward = scratch.forward.data();
     std::uint64_t* const fits = scratch.fits.data();
     const std::int32_t left_count =
-        reach_from_left(runs, window, sides[0], may_empty, may_fill, n, forward, fits, work, left_rows);
+        reach_from_left<false, fixed_words>(runs, window, sides[0], may_empty, may_fill, n, forward, fits, work, left_rows);
     std::int64_t rows = left_count;
     if (!bit(forward + std::size_t(left_rows[left_count - 1]) * stride, window - 1)) {
         steps += rows * words * 6;
@@ -690,7 +695,7 @@ bool solve_wide(const std::int32_t* clue, const std::int32_t* starts, std::int32
     }
     build_side(flipped_empty, flipped_fill, n, longest_run, sides[1]);
     std::uint64_t* const reverse = scratch.reverse.data();
-    const std::int32_t right_count = reach_from_left(flipped_runs, window, sides[1], flipped_empty, flipped_fill, n,
+    const std::int32_t right_count = reach_from_left<true, fixed_words>(flipped_runs, window, sides[1], flipped_empty, flipped_fill, n,
                                                      reverse, nullptr, work, reverse_rows);
     rows += right_count;
 
@@ -837,7 +842,18 @@ bool solve_middle(const LineClue& clue, std::int32_t first_run, std::int32_t k, 
         if (longest < long_stretch)
             return solve_narrow(runs, k, cells, n, window, scratch, steps);
     }
-    return solve_wide(runs, starts, k, clue.longest, cells, n, window, scratch, steps);
+    switch (words_for(window)) {
+    case 1:
+        return solve_wide<1>(runs, starts, k, clue.longest, cells, n, window, scratch, steps);
+    case 2:
+        return solve_wide<2>(runs, starts, k, clue.longest, cells, n, window, scratch, steps);
+    case 3:
+        return solve_wide<3>(runs, starts, k, clue.longest, cells, n, window, scratch, steps);
+    case 4:
+        return solve_wide<4>(runs, starts, k, clue.longest, cells, n, window, scratch, steps);
+    default:
+        return solve_wide<0>(runs, starts, k, clue.longest, cells, n, window, scratch, steps);
+    }
 }
 
 } // namespace
