@@ -93,20 +93,15 @@ inline fixture::Picture random_picture(std::int32_t width, std::int32_t height, 
     return rows;
 }
 
-// A random 70 x 70 picture (the 42nd of a fixed sequence, 58 % filled) whose
-// puzzle the check cannot settle within its work bound: found by trying
-// pictures of that sequence.
+// Diagonal stripes, (x + y) mod 6 < 2 on 28 x 28 cells: line logic fixes no
+// cell, and the check cannot settle the puzzle within its work bound (nor
+// within forty times that bound).
 inline fixture::Picture too_hard_picture()
 {
-    std::mt19937 random(1);
-    fixture::Picture rows;
-    for (int picture = 0; picture <= 41; ++picture) {
-        const double density = 0.3 + 0.4 * double(random() % 1000) / 1000.0;
-        rows.assign(70, std::string(70, '.'));
-        for (std::string& row : rows)
-            for (char& cell : row)
-                if (double(random() % 1000) < density * 1000)
-                    cell = 'X';
-    }
+    fixture::Picture rows(28, std::string(28, '.'));
+    for (int y = 0; y < 28; ++y)
+        for (int x = 0; x < 28; ++x)
+            if ((x + y) % 6 < 2)
+                rows[std::size_t(y)][std::size_t(x)] = 'X';
     return rows;
 }
