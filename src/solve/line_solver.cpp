@@ -68,6 +68,9 @@ std::int32_t line_words(std::int32_t max_length)
     return words_for(std::int64_t(max_length) + 2) + 2;
 }
 
+// The helpers over a window's words below are always inlined, so that a
+// window of a few words, whose count is a constant there, costs no loop.
+
 // Words of the largest set of windows: (k + 1) windows of at most
 // n + 2 - 2k bits.
 std::size_t table_words(std::int32_t max_length)
@@ -80,6 +83,10 @@ std::size_t table_words(std::int32_t max_length)
 }
 
 constexpr std::int32_t mark_sets = 8;
+
+// Runs up to this long have their fit bits built whole, one set per length,
+// so that a window of such a run takes one shifted read of them.
+constexpr std::int32_t short_run = 8;
 
 // Windows up to this many split points use the byte table: one word of the
 // wide table costs about as much as this many bytes.
@@ -102,7 +109,7 @@ void reserve_line_scratch(LineScratch& scratch, std::int32_t max_length)
     scratch.reverse.assign(table, 0);
     scratch.fits.assign(table, 0);
     scratch.mirrored.assign(table, 0);
-    scratch.sides.assign(2 * (1 + std::size_t(levels_for(max_length))) * words, 0);
+    scratch.sides.assign(2 * (1 + std::size_t(levels_for(max_length)) + std::size_t(short_run)) * words, 0);
     scratch.marks.assign(std::size_t(mark_sets) * words, 0);
     scratch.starts.assign(std::size_t(max_length) / 2 + 2, 0);
     const std::size_t splits = std::size_t(max_length) + 2;
@@ -176,12 +183,12 @@ void solve_blank(const std::int32_t* clue, std::int32_t clue_count, std::uint8_t
     }
 }
 
-bool bit(const std::uint64_t* bits, std::int32_t at)
+[[gnu::always_inline]] inline bool bit(const std::uint64_t* bits, std::int32_t at)
 {
     return (bits[at / 64] >> (at % 64)) & 1u;
 }
 
-void clear_above(std::uint64_t* bits, std::int32_t count)
+[[gnu::always_inline]] inline void clear_above(std::uint64_t* bits, std::int32_t count)
 {
     if (count % 64 != 0)
         bits[count / 64] &= (std::uint64_t(1) << (count % 64)) - 1;
@@ -189,7 +196,7 @@ void clear_above(std::uint64_t* bits, std::int32_t count)
 
 // out[0, count) = bits[offset, offset + count), the rest of its last word
 // cleared. bits must have a word past the last one read.
-void extract(const std::uint64_t* bits, std::int32_t offset, std::int32_t count, std::uint64_t* out)
+[[gnu::always_inline]] inline void extract(const std::uint64_t* bits, std::int32_t offset, std::int32_t count, std::uint64_t* out)
 {
     const std::int32_t words = words_for(count);
     const std::uint64_t* const from = bits + offset / 64;
@@ -204,7 +211,7 @@ void extract(const std::uint64_t* bits, std::int32_t offset, std::int32_t count,
 }
 
 // bits[offset + d] |= in[d] for d < count; in is clear above count.
-void or_at(std::uint64_t* bits, std::int32_t offset, const std::uint64_t* in, std::int32_t count)
+[[gnu::always_inline]] inline void or_at(std::uint64_t* bits, std::int32_t offset, const std::uint64_t* in, std::int32_t count)
 {
     const std::int32_t words = words_for(count);
     std::uint64_t* const to = bits + offset / 64;
@@ -221,7 +228,7 @@ void or_at(std::uint64_t* bits, std::int32_t offset, const std::uint64_t* in, st
 }
 
 // bits |= bits << by, over words words.
-void widen(std::uint64_t* bits, std::int32_t words, std::int32_t by)
+[[gnu::always_inline]] inline void widen(std::uint64_t* bits, std::int32_t words, std::int32_t by)
 {
     const std::int32_t whole = by / 64;
     const int shift = by % 64;
@@ -244,7 +251,7 @@ void and_shifted(const std::uint64_t* in, std::int32_t words, std::int32_t by, s
     }
 }
 
-std::uint64_t reverse_bits(std::uint64_t v)
+[[gnu::always_inline]] inline std::uint64_t reverse_bits(std::uint64_t v)
 {
     v = ((v >> 1) & 0x5555555555555555ull) | ((v & 0x5555555555555555ull) << 1);
     v = ((v >> 2) & 0x3333333333333333ull) | ((v & 0x3333333333333333ull) << 2);
@@ -256,7 +263,7 @@ std::uint64_t reverse_bits(std::uint64_t v)
 
 // out[d] = in[count - 1 - d]; in is clear above count, spare has
 // words_for(count) + 1 words.
-void turn_round(const std::uint64_t* in, std::int32_t count, std::uint64_t* spare, std::uint64_t* out)
+[[gnu::always_inline]] inline void turn_round(const std::uint64_t* in, std::int32_t count, std::uint64_t* spare, std::uint64_t* out)
 {
     const std::int32_t words = words_for(count);
     for (std::int32_t w = 0; w < words; ++w)
@@ -278,6 +285,7 @@ void turn_round(const std::uint64_t* in, std::int32_t count, std::uint64_t* spar
 struct Side {
     std::uint64_t* gap;
     std::uint64_t* powers;
+    std::uint64_t* short_fits;   // per run length r = 1..short_run: a run of r can end before gap cell i - 1
     std::int32_t words;   // of each set
 };
 
@@ -331,6 +339,19 @@ void build_side(const std::uint64_t* may_empty, const std::uint64_t* may_fill, s
     for (std::int32_t p = 0; (std::int64_t(2) << p) <= longest_run; ++p)
         and_shifted(base + std::size_t(p) * side.words, side.words, std::int32_t(1) << p,
                     base + std::size_t(p + 1) * side.words);
+    // A run of r + 1 cells: one of r, and one cell before it.
+    std::copy(base, base + side.words, side.short_fits);
+    for (std::int32_t r = 1; r < std::min(longest_run, short_run); ++r) {
+        const std::uint64_t* const shorter = side.short_fits + std::size_t(r - 1) * side.words;
+        std::uint64_t* const longer = side.short_fits + std::size_t(r) * side.words;
+        const std::int32_t whole = r / 64;
+        const int shift = r % 64;
+        for (std::int32_t w = 0; w < side.words; ++w) {
+            const std::uint64_t high = w >= whole ? base[w - whole] : 0;
+            const std::uint64_t low = w - whole >= 1 ? base[w - whole - 1] : 0;
+            longer[w] = shorter[w] & (shift == 0 ? high : (high << shift) | (low >> (64 - shift)));
+        }
+    }
 }
 
 // The first known cell at or after from, or n when none is.
@@ -445,8 +466,15 @@ std::int32_t reach_from_left(const Runs<reversed>& runs, std::int32_t window,
             const std::int32_t run = runs.run(j - 1);
             for (std::int32_t w = 0; w < words; ++w)
                 end[w] = open[w];
-            std::int32_t shift = 0;   // the run is built from power-of-two pieces
-            for (std::int32_t p = 0; (std::int64_t(1) << p) <= run; ++p) {
+            if (run <= short_run) {
+                const std::uint64_t* const fit = side.short_fits + std::size_t(run - 1) * side.words;
+                const int bit_shift = start % 64;
+                const std::uint64_t* from = fit + start / 64;
+                for (std::int32_t w = 0; w < words; ++w)
+                    end[w] &= bit_shift == 0 ? from[w] : (from[w] >> bit_shift) | (from[w + 1] << (64 - bit_shift));
+            }
+            std::int32_t shift = 0;   // a longer run is built from power-of-two pieces
+            for (std::int32_t p = 0; run > short_run && (std::int64_t(1) << p) <= run; ++p) {
                 if (!((run >> p) & 1))
                     continue;
                 const std::uint64_t* const piece = side.powers + std::size_t(p) * side.words;
@@ -601,7 +629,7 @@ void set_range(std::uint64_t* bits, std::int32_t from, std::int32_t to)
 }
 
 // Lowest and highest set bit of a window, -1 when none is set.
-std::int32_t lowest_bit(const std::uint64_t* row, std::int32_t words)
+[[gnu::always_inline]] inline std::int32_t lowest_bit(const std::uint64_t* row, std::int32_t words)
 {
     for (std::int32_t w = 0; w < words; ++w)
         if (row[w] != 0)
@@ -609,7 +637,7 @@ std::int32_t lowest_bit(const std::uint64_t* row, std::int32_t words)
     return -1;
 }
 
-std::int32_t highest_bit(const std::uint64_t* row, std::int32_t words)
+[[gnu::always_inline]] inline std::int32_t highest_bit(const std::uint64_t* row, std::int32_t words)
 {
     for (std::int32_t w = words - 1; w >= 0; --w)
         if (row[w] != 0)
@@ -655,8 +683,9 @@ bool solve_wide(const std::int32_t* clue, const std::int32_t* starts, std::int32
     const std::int32_t levels = levels_for(scratch.max_length);
     Side sides[2];
     for (std::int32_t s = 0; s < 2; ++s) {
-        std::uint64_t* const base = scratch.sides.data() + std::size_t(s) * std::size_t(1 + levels) * set_words;
-        sides[s] = Side{base, base + set_words, set_words};
+        std::uint64_t* const base =
+            scratch.sides.data() + std::size_t(s) * std::size_t(1 + levels + short_run) * set_words;
+        sides[s] = Side{base, base + set_words, base + std::size_t(1 + levels) * set_words, set_words};
     }
     std::uint64_t* const marks = scratch.marks.data();
     std::uint64_t* const can_fill = marks;
