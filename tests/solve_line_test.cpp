@@ -294,3 +294,62 @@ TEST(SolveLine, MatchesThePlainDeductionAcrossUnknownStretches)
     EXPECT_GT(refused, 30);
     EXPECT_GT(fixed, 1000);
 }
+
+// A line solved again and again as its cells become known, from its ends
+// inwards or anywhere, with what one solve read of its known ends handed to
+// the next: every solve gives what a solve from scratch gives, up to a cell
+// that fits no arrangement. The cells the solves fix are not kept, so that
+// a cell revealed against the solution can contradict them.
+TEST(SolveLine, KeptEndsGiveWhatAFreshSolveGives)
+{
+    solve::LineScratch scratch;
+    solve::reserve_line_scratch(scratch, 300);
+    std::int64_t steps = 0;
+    std::uint64_t state = 41;
+    int refused = 0;
+    int kept_ends = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        const int length = 1 + static_cast<int>(next_random(state) % 300);
+        const std::vector<std::uint8_t> solution = random_solution(state, length, trial % 2 == 0 ? 3 : 20);
+        const Clue clue = clue_of(solution);
+        std::vector<std::int32_t> starts(clue.size() + 1);
+        solve::LineClue prepared;
+        ASSERT_TRUE(solve::prepare_line_clue(clue.data(), static_cast<std::int32_t>(clue.size()), starts.data(),
+                                             prepared));
+        // Cells revealed in turn from both ends, or in a random order.
+        std::vector<int> order;
+        for (int i = 0, j = length - 1; i <= j; ++i, --j) {
+            order.push_back(i);
+            if (j != i)
+                order.push_back(j);
+        }
+        if (trial % 3 == 0)
+            for (std::size_t i = order.size(); i > 1; --i)
+                std::swap(order[i - 1], order[next_random(state) % i]);
+        // Now and then the last cell revealed is against the solution.
+        const bool wrong_last = trial % 4 == 0;
+        std::vector<std::uint8_t> cells(static_cast<std::size_t>(length), solve::unknown);
+        solve::LineEnds ends;
+        for (std::size_t step = 0; step < order.size(); step += 1 + next_random(state) % 4) {
+            const std::size_t at = std::size_t(order[step]);
+            if (cells[at] != solve::unknown)
+                continue;
+            cells[at] = solution[at];
+            if (wrong_last && step + 4 >= order.size())
+                cells[at] = solution[at] == solve::filled ? solve::empty : solve::filled;
+            std::vector<std::uint8_t> fresh = cells;
+            const bool fresh_ok = solve::solve_line(prepared, fresh.data(), length, scratch, steps);
+            std::vector<std::uint8_t> again = cells;
+            kept_ends += ends.right >= 0 && ends.left + (length - ends.right) > 0;
+            const bool again_ok = solve::solve_line(prepared, again.data(), length, scratch, steps, &ends);
+            ASSERT_EQ(again_ok, fresh_ok) << "trial " << trial << " step " << step;
+            ASSERT_EQ(again, fresh) << "trial " << trial << " step " << step;
+            if (!fresh_ok) {
+                ++refused;
+                break;
+            }
+        }
+    }
+    EXPECT_GT(refused, 20);
+    EXPECT_GT(kept_ends, 1000);
+}
