@@ -256,9 +256,7 @@ void and_shifted(const std::uint64_t* in, std::int32_t words, std::int32_t by, s
     v = ((v >> 1) & 0x5555555555555555ull) | ((v & 0x5555555555555555ull) << 1);
     v = ((v >> 2) & 0x3333333333333333ull) | ((v & 0x3333333333333333ull) << 2);
     v = ((v >> 4) & 0x0F0F0F0F0F0F0F0Full) | ((v & 0x0F0F0F0F0F0F0F0Full) << 4);
-    v = ((v >> 8) & 0x00FF00FF00FF00FFull) | ((v & 0x00FF00FF00FF00FFull) << 8);
-    v = ((v >> 16) & 0x0000FFFF0000FFFFull) | ((v & 0x0000FFFF0000FFFFull) << 16);
-    return (v >> 32) | (v << 32);
+    return __builtin_bswap64(v);   // the bytes' order, in one instruction
 }
 
 // out[d] = in[count - 1 - d]; in is clear above count, spare has
