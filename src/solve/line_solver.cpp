@@ -124,6 +124,7 @@ void reserve_line_scratch(LineScratch& scratch, std::int32_t max_length)
     scratch.reps.assign(3 * (std::size_t(max_length) / 2 + 2), 0);
     scratch.ones.assign(words, 0);
     scratch.clue_starts.assign(std::size_t(max_length) / 2 + 2, 0);
+    scratch.short_starts.assign(std::size_t(short_run) * words, 0);
     scratch.max_length = max_length;
 }
 
@@ -132,7 +133,8 @@ std::size_t line_scratch_bytes(const LineScratch& scratch)
     return sizeof(std::uint64_t) * (scratch.forward.capacity() + scratch.reverse.capacity() +
                                     scratch.fits.capacity() + scratch.mirrored.capacity() +
                                     scratch.sides.capacity() + scratch.marks.capacity() +
-                                    scratch.ones.capacity() + scratch.cell_masks.capacity()) +
+                                    scratch.ones.capacity() + scratch.cell_masks.capacity() +
+                                    scratch.short_starts.capacity()) +
            scratch.narrow_forward.capacity() + scratch.narrow_backward.capacity() +
            scratch.narrow_gap.capacity() + scratch.narrow_empty.capacity() +
            sizeof(std::int32_t) * (scratch.starts.capacity() +
@@ -237,6 +239,17 @@ void solve_blank(const std::int32_t* clue, std::int32_t clue_count, std::uint8_t
         const std::uint64_t low = w - whole >= 1 ? bits[w - whole - 1] : 0;
         bits[w] |= shift == 0 ? high : (high << shift) | (low >> (64 - shift));
     }
+}
+
+// bits |= bits << 1 | ... | bits << (by - 1): each set bit becomes the
+// start of by set bits.
+[[gnu::always_inline]] inline void widen_by(std::uint64_t* bits, std::int32_t words, std::int32_t by)
+{
+    std::int32_t width = 1;
+    for (; 2 * width <= by; width *= 2)
+        widen(bits, words, width);
+    if (width < by)
+        widen(bits, words, by - width);
 }
 
 // out = in & (in << by), over words words.
@@ -742,6 +755,9 @@ bool solve_wide(const std::int32_t* clue, const std::int32_t* starts, std::int32
 
     std::fill(can_fill, can_fill + set_words, 0);
     std::fill(can_gap, can_gap + set_words, 0);
+    // Where runs of each short length may start; kept clear between solves.
+    std::uint64_t* const short_starts = scratch.short_starts.data();
+    std::uint32_t short_used = 0;
     Ranges gaps{can_gap};
     Ranges fills{can_fill};
     std::int32_t low_row = -1;   // the rows whose lowest and highest bits were last found
@@ -813,13 +829,24 @@ bool solve_wide(const std::int32_t* clue, const std::int32_t* starts, std::int32
         ++j;
         if (any == 0)
             continue;
+        if (run <= short_run) {
+            // Widened once for all the runs of its length, after the loop.
+            or_at(short_starts + std::size_t(run - 1) * set_words, runs.lo(j - 1), placed, window);
+            short_used |= 1u << (run - 1);
+            continue;
+        }
         std::fill(placed + words, placed + spread_words, 0);
-        std::int32_t width = 1;
-        for (; 2 * width <= run; width *= 2)
-            widen(placed, spread_words, width);
-        if (width < run)
-            widen(placed, spread_words, run - width);
+        widen_by(placed, spread_words, run);
         or_at(can_fill, runs.lo(j - 1), placed, spread);
+    }
+    for (std::int32_t run = 1; short_used != 0; ++run, short_used >>= 1) {
+        if (!(short_used & 1u))
+            continue;
+        std::uint64_t* const starts_of = short_starts + std::size_t(run - 1) * set_words;
+        widen_by(starts_of, set_words, run);
+        for (std::int32_t w = 0; w < set_words; ++w)
+            can_fill[w] |= starts_of[w];
+        std::fill(starts_of, starts_of + set_words, 0);
     }
     gaps.flush();
     fills.flush();

@@ -38,6 +38,7 @@ struct LineScratch {
     std::vector<std::int32_t> reps;              // per table: the rows computed, in increasing order
     std::vector<std::uint64_t> ones;             // every split of a window
     std::vector<std::int32_t> clue_starts;       // a clue's starts, for solving an unprepared clue
+    std::vector<std::uint64_t> short_starts;     // per short run length: where such runs may start
 };
 
 // A clue with the room its runs take worked out once, so that solving a
