@@ -330,25 +330,46 @@ TEST(SolveLine, KeptEndsGiveWhatAFreshSolveGives)
         const bool wrong_last = trial % 4 == 0;
         std::vector<std::uint8_t> cells(static_cast<std::size_t>(length), solve::unknown);
         solve::LineEnds ends;
-        for (std::size_t step = 0; step < order.size(); step += 1 + next_random(state) % 4) {
+        // One solve both ways: fresh, and with the ends kept, which are
+        // neither read nor written (they hold anything here, and only the
+        // cells between them are compared). False when no arrangement fits.
+        const auto solve_both = [&](std::size_t step) {
+            std::vector<std::uint8_t> fresh = cells;
+            const bool fresh_ok = solve::solve_line(prepared, fresh.data(), length, scratch, steps);
+            std::vector<std::uint8_t> again = cells;
+            const int low = ends.right >= 0 ? ends.left : 0;
+            const int high = ends.right >= 0 ? ends.right : length;
+            kept_ends += low + (length - high) > 0;
+            for (int i = 0; i < length; ++i)
+                if (i < low || i >= high)
+                    again[std::size_t(i)] = static_cast<std::uint8_t>(3 + i % 5);
+            const bool again_ok = solve::solve_line(prepared, again.data(), length, scratch, steps, &ends);
+            EXPECT_EQ(again_ok, fresh_ok) << "trial " << trial << " step " << step;
+            for (int i = 0; i < length; ++i)
+                EXPECT_EQ(again[std::size_t(i)], i < low || i >= high ? 3 + i % 5 : fresh[std::size_t(i)])
+                    << "trial " << trial << " step " << step << " cell " << i;
+            return fresh_ok;
+        };
+        bool ok = true;
+        for (std::size_t step = 0; step < order.size() && ok; step += 1 + next_random(state) % 4) {
             const std::size_t at = std::size_t(order[step]);
             if (cells[at] != solve::unknown)
                 continue;
             cells[at] = solution[at];
             if (wrong_last && step + 4 >= order.size())
                 cells[at] = solution[at] == solve::filled ? solve::empty : solve::filled;
-            std::vector<std::uint8_t> fresh = cells;
-            const bool fresh_ok = solve::solve_line(prepared, fresh.data(), length, scratch, steps);
-            std::vector<std::uint8_t> again = cells;
-            kept_ends += ends.right >= 0 && ends.left + (length - ends.right) > 0;
-            const bool again_ok = solve::solve_line(prepared, again.data(), length, scratch, steps, &ends);
-            ASSERT_EQ(again_ok, fresh_ok) << "trial " << trial << " step " << step;
-            ASSERT_EQ(again, fresh) << "trial " << trial << " step " << step;
-            if (!fresh_ok) {
-                ++refused;
-                break;
-            }
+            ok = solve_both(step);
         }
+        // Then every cell known.
+        if (ok) {
+            for (std::size_t i = 0; i < cells.size(); ++i)
+                if (cells[i] == solve::unknown)
+                    cells[i] = solution[i];
+            ok = solve_both(order.size());
+        }
+        refused += !ok;
+        if (HasFailure())
+            return;
     }
     EXPECT_GT(refused, 20);
     EXPECT_GT(kept_ends, 1000);

@@ -195,31 +195,35 @@ Flow propagate(Board& board)
         line_shape(board, line, first, stride, length);
         std::uint8_t* const cells = board.line.data();
         std::uint8_t* const before = board.line_before.data();
+        // Only the cells between the known ends last read are copied and
+        // compared: the solve reads no other, and changes none.
+        LineEnds& ends = board.ends[std::size_t(line)];
+        const std::int32_t low = ends.right >= 0 ? ends.left : 0;
+        const std::int32_t high = ends.right >= 0 ? ends.right : length;
         // A column is read from the column-major copy, one stretch of
         // bytes as a row is.
         const std::uint8_t* const from = stride == 1 ? board.cells.data() + first
                                                      : board.by_column.data() + first * std::size_t(board.height);
-        std::copy(from, from + length, cells);
-        std::copy(cells, cells + length, before);
+        std::copy(from + low, from + high, cells + low);
+        std::copy(cells + low, cells + high, before + low);
         // A column still counts one step a cell for reading it and one for
         // writing it back (the grid takes its changes a cache line a cell),
         // as before the copy, so that the work bound means what it did.
         if (stride != 1)
-            board.steps += 2 * std::int64_t(length);
+            board.steps += 2 * std::int64_t(high - low);
         if (board.clue_broken[std::size_t(line)] ||
-            !solve_line(board.line_clues[std::size_t(line)], cells, length, board.scratch, board.steps,
-                        &board.ends[std::size_t(line)])) {
+            !solve_line(board.line_clues[std::size_t(line)], cells, length, board.scratch, board.steps, &ends)) {
             clear_queue(board);
             return Flow::contradiction;
         }
         // Compared with the copy, not the grid, so that a column is not read
         // a second time a cache line a cell.
         const bool is_row = line < board.height;
-        for (std::int32_t i = 0; i < length; ++i) {
+        for (std::int32_t i = low; i < high; ++i) {
             // Eight cells at a time while they are unchanged.
             std::uint64_t now = 0;
             std::uint64_t then = 0;
-            if (i % 8 == 0 && i + 8 <= length) {
+            if (i + 8 <= high) {
                 std::memcpy(&now, cells + i, 8);
                 std::memcpy(&then, before + i, 8);
                 if (now == then) {

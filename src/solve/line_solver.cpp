@@ -690,13 +690,14 @@ bool solve_wide(const std::int32_t* clue, const std::int32_t* starts, std::int32
     const std::size_t stride = std::size_t(words);
     steps += 3 * std::int64_t(n);
 
-    const std::int32_t set_words = line_words(scratch.max_length);
+    const std::int32_t set_words = line_words(scratch.max_length);   // the buffers' stride
+    const std::int32_t live = line_words(n);   // the words this line's bit sets use
     const std::int32_t levels = levels_for(scratch.max_length);
     Side sides[2];
     for (std::int32_t s = 0; s < 2; ++s) {
         std::uint64_t* const base =
             scratch.sides.data() + std::size_t(s) * std::size_t(1 + levels + short_run) * set_words;
-        sides[s] = Side{base, base + set_words, base + std::size_t(1 + levels) * set_words, set_words};
+        sides[s] = Side{base, base + live, base + std::size_t(1 + levels) * live, live};
     }
     std::uint64_t* const marks = scratch.marks.data();
     std::uint64_t* const can_fill = marks;
@@ -753,8 +754,8 @@ bool solve_wide(const std::int32_t* clue, const std::int32_t* starts, std::int32
     std::fill(ones, ones + words, ~std::uint64_t(0));
     clear_above(ones, window);
 
-    std::fill(can_fill, can_fill + set_words, 0);
-    std::fill(can_gap, can_gap + set_words, 0);
+    std::fill(can_fill, can_fill + live, 0);
+    std::fill(can_gap, can_gap + live, 0);
     // Where runs of each short length may start; kept clear between solves.
     std::uint64_t* const short_starts = scratch.short_starts.data();
     std::uint32_t short_used = 0;
@@ -843,10 +844,10 @@ bool solve_wide(const std::int32_t* clue, const std::int32_t* starts, std::int32
         if (!(short_used & 1u))
             continue;
         std::uint64_t* const starts_of = short_starts + std::size_t(run - 1) * set_words;
-        widen_by(starts_of, set_words, run);
-        for (std::int32_t w = 0; w < set_words; ++w)
+        widen_by(starts_of, live, run);
+        for (std::int32_t w = 0; w < live; ++w)
             can_fill[w] |= starts_of[w];
-        std::fill(starts_of, starts_of + set_words, 0);
+        std::fill(starts_of, starts_of + live, 0);
     }
     gaps.flush();
     fills.flush();
@@ -965,7 +966,7 @@ bool solve_line(const LineClue& line_clue, std::uint8_t* cells, std::int32_t len
     std::int32_t run = 0;
     std::int32_t runs = left_runs;
     std::int32_t i = left;
-    for (; i < length && cells[i] != unknown; ++i) {
+    for (; i < read.right && cells[i] != unknown; ++i) {
         if (cells[i] == filled) {
             ++run;
             continue;
@@ -979,9 +980,11 @@ bool solve_line(const LineClue& line_clue, std::uint8_t* cells, std::int32_t len
         left = i + 1;
         left_runs = runs;
     }
-    if (i == length) {
-        steps += length + 1;
-        return known_line_matches(clue, clue_count, cells, length);
+    if (i == read.right) {
+        // Every cell is known; the ends read before hold their runs already.
+        steps += read.right - read.left + 1;
+        return known_line_matches(clue + read.left_runs, clue_count - read.left_runs - read.right_runs,
+                                  cells + read.left, read.right - read.left);
     }
     const std::int32_t left_read = i;   // the first unknown cell
     std::int32_t right = read.right;   // cells [right, length) are taken off

@@ -83,9 +83,10 @@ struct LineEnds {
 };
 
 // The same for a prepared clue. When ends is not null, the ends it names
-// are taken as read (they must still be known, as they were), and it is
-// updated with the ends this solve read, so that a line solved again and
-// again from its ends inwards is read once.
+// are taken as read (they must still be known, as they were, and are
+// neither read nor written again), and it is updated with the ends this
+// solve read, so that a line solved again and again from its ends inwards
+// is read once.
 bool solve_line(const LineClue& clue, std::uint8_t* cells, std::int32_t length, LineScratch& scratch,
                 std::int64_t& steps, LineEnds* ends = nullptr);
 
