@@ -288,7 +288,7 @@ CheckResult check_clues(std::int32_t width, std::int32_t height, const std::vect
     PlainSearch plain;
     ProbingSearch probing;
     CheckResult result = check_on(board, plain, probing, width, height, column_clues, row_clues, picture, step_bound);
-    result.memory_bytes = board_bytes(board) + bytes_of(plain.path) + board_bytes(probing.board) + bytes_of(probing.path) + bytes_of(result.first) + bytes_of(result.second);
+    result.memory_bytes = board_bytes(board) + bytes_of(plain.path) + probing_bytes(probing) + bytes_of(result.first) + bytes_of(result.second);
     result.steps = board.steps;
     return result;
 }

@@ -25,6 +25,7 @@
 #include "solve/search.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <limits>
 
@@ -236,6 +237,10 @@ namespace solve {
 
 namespace {
 
+// The most words of line bits the probes' memory takes (16 MB): beyond
+// that the board is large enough that probes are run again every time.
+constexpr std::size_t largest_probe_memory = std::size_t(1) << 21;
+
 void start_pass(ProbingSearch& search)
 {
     search.next_cell = 0;
@@ -256,6 +261,86 @@ void start_probing(const Board& root, ProbingSearch& search)
     board.steps = root.steps;
     search.started = true;
     start_pass(search);
+    const std::size_t lines = std::size_t(line_count(board));
+    const std::size_t words = (lines + 63) / 64;
+    const std::size_t probes = 2 * board.cells.size();
+    if (probes * words <= largest_probe_memory) {
+        search.line_words = words;
+        search.probe_lines.assign(probes * words, 0);
+        search.probe_time.assign(probes, -1);
+        search.probe_fixed.assign(probes, 0);
+        search.line_changed.assign(lines, 0);
+    }
+}
+
+// Marks the lines of the cells the trail holds from mark on as changed now:
+// called for cells just set, and for cells about to be taken back.
+void lines_changed(ProbingSearch& search, std::size_t mark)
+{
+    if (search.line_words == 0)
+        return;
+    Board& board = search.board;
+    ++search.clock;
+    board.steps += static_cast<std::int64_t>(board.trail.size() - std::min(mark, board.trail.size()));
+    for (std::size_t i = mark; i < board.trail.size(); ++i) {
+        const std::size_t cell = std::size_t(board.trail[i]);
+        search.line_changed[cell / std::size_t(board.width)] = search.clock;
+        search.line_changed[std::size_t(board.height) + cell % std::size_t(board.width)] = search.clock;
+    }
+}
+
+// Takes back a decision as backtrack does, marking the lines it changes.
+bool probing_backtrack(ProbingSearch& search, Flow& flow)
+{
+    std::vector<Level>& path = search.path;
+    std::size_t deepest = path.size();
+    while (deepest > 0 && path[deepest - 1].other_tried)
+        --deepest;
+    if (deepest == 0)
+        return false;
+    const std::size_t mark = path[deepest - 1].mark;
+    lines_changed(search, mark);
+    const bool more = backtrack(search.board, path, flow);
+    lines_changed(search, mark);
+    return more;
+}
+
+// Whether the probe of cell with value (0 filled, 1 empty) may be taken
+// from the last time it ran: no line its propagation read has changed since,
+// so it would read the same cells and find the same.
+bool probe_holds(ProbingSearch& search, std::size_t probe)
+{
+    if (search.line_words == 0 || search.probe_time[probe] < 0)
+        return false;
+    const std::int64_t time = search.probe_time[probe];
+    const std::uint64_t* bits = search.probe_lines.data() + probe * search.line_words;
+    for (std::size_t w = 0; w < search.line_words; ++w)
+        for (std::uint64_t word = bits[w]; word != 0; word &= word - 1) {
+            search.board.steps += 1;
+            if (search.line_changed[w * 64 + std::size_t(std::countr_zero(word))] > time)
+                return false;
+        }
+    return true;
+}
+
+// Keeps what the probe that has just run found: the lines of the cells it set
+// (the probed cell's first), which are the lines its propagation read.
+void keep_probe(ProbingSearch& search, std::size_t probe, std::size_t mark, bool failed)
+{
+    if (search.line_words == 0)
+        return;
+    const Board& board = search.board;
+    std::uint64_t* bits = search.probe_lines.data() + probe * search.line_words;
+    std::fill(bits, bits + search.line_words, 0);
+    for (std::size_t i = mark; i < board.trail.size(); ++i) {
+        const std::size_t cell = std::size_t(board.trail[i]);
+        const std::size_t row = cell / std::size_t(board.width);
+        const std::size_t column = std::size_t(board.height) + cell % std::size_t(board.width);
+        bits[row / 64] |= std::uint64_t(1) << (row % 64);
+        bits[column / 64] |= std::uint64_t(1) << (column % 64);
+    }
+    search.probe_time[probe] = search.clock;
+    search.probe_fixed[probe] = failed ? -1 : static_cast<std::int64_t>(board.trail.size() - mark);
 }
 
 // Sets on the search's board the cells root knows and it does not: they
@@ -263,6 +348,7 @@ void start_probing(const Board& root, ProbingSearch& search)
 Flow take_root_cells(const Board& root, ProbingSearch& search)
 {
     Board& board = search.board;
+    const std::size_t mark = board.trail.size();
     board.steps += static_cast<std::int64_t>(board.cells.size());
     bool any = false;
     for (std::size_t cell = 0; cell < board.cells.size(); ++cell)
@@ -273,7 +359,9 @@ Flow take_root_cells(const Board& root, ProbingSearch& search)
     if (!any)
         return Flow::ok;
     search.pass_fixed = true;
-    return propagate(board);
+    const Flow flow = propagate(board);
+    lines_changed(search, mark);
+    return flow;
 }
 
 // The reverse: cells the search fixed before its first decision.
@@ -308,6 +396,12 @@ Probed probe_cell(ProbingSearch& search, std::size_t cell, std::vector<std::uint
     bool failed[2] = {false, false};
     const std::uint8_t values[2] = {filled, empty};
     for (int i = 0; i < 2; ++i) {
+        const std::size_t probe = 2 * cell + std::size_t(i);
+        if (probe_holds(search, probe)) {
+            failed[i] = search.probe_fixed[probe] < 0;
+            fixed[i] = std::max<std::int64_t>(search.probe_fixed[probe], 0);
+            continue;
+        }
         set_cell(board, cell, values[i]);
         const Flow flow = propagate(board);
         if (flow == Flow::ok && board.unknown_count == 0 && differs_from_guide(board)) {
@@ -316,13 +410,16 @@ Probed probe_cell(ProbingSearch& search, std::size_t cell, std::vector<std::uint
         }
         failed[i] = flow == Flow::contradiction;
         fixed[i] = static_cast<std::int64_t>(board.trail.size() - mark);
+        keep_probe(search, probe, mark, failed[i]);
         undo(board, mark);
     }
     if (failed[0] && failed[1])
         return Probed::contradiction;
     if (failed[0] || failed[1]) {
         set_cell(board, cell, failed[0] ? empty : filled);
-        return propagate(board) == Flow::ok ? Probed::fixed : Probed::contradiction;
+        const Flow flow = propagate(board);
+        lines_changed(search, mark);
+        return flow == Flow::ok ? Probed::fixed : Probed::contradiction;
     }
     const std::int64_t score = fixed[0] * fixed[1];
     if (score > search.best_score) {
@@ -333,6 +430,12 @@ Probed probe_cell(ProbingSearch& search, std::size_t cell, std::vector<std::uint
 }
 
 } // namespace
+
+std::size_t probing_bytes(const ProbingSearch& search)
+{
+    return board_bytes(search.board) + bytes_of(search.path) + bytes_of(search.probe_lines) +
+           bytes_of(search.probe_time) + bytes_of(search.probe_fixed) + bytes_of(search.line_changed);
+}
 
 Search continue_probing_search(Board& root, ProbingSearch& search, std::int64_t until, std::vector<std::uint8_t>& grid)
 {
@@ -348,7 +451,7 @@ Search continue_probing_search(Board& root, ProbingSearch& search, std::int64_t 
     Search result = Search::out_of_steps;
     for (;;) {
         if (flow == Flow::contradiction) {
-            if (!backtrack(board, path, flow)) {
+            if (!probing_backtrack(search, flow)) {
                 result = Search::exhausted;
                 break;
             }
@@ -388,10 +491,12 @@ Search continue_probing_search(Board& root, ProbingSearch& search, std::int64_t 
             start_pass(search);
             continue;
         }
-        path.push_back(Level{static_cast<std::uint32_t>(board.trail.size()), static_cast<std::int32_t>(cell),
+        const std::size_t mark = board.trail.size();
+        path.push_back(Level{static_cast<std::uint32_t>(mark), static_cast<std::int32_t>(cell),
                              opposite(board.guide[cell]), false});
         set_cell(board, cell, board.guide[cell]);
         flow = propagate(board);
+        lines_changed(search, mark);
         start_pass(search);
     }
     root.steps = board.steps;

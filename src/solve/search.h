@@ -60,7 +60,21 @@ struct ProbingSearch {
     std::int64_t best_score = -1;    // the best branching cell of the pass
     std::size_t best_cell = 0;
     std::int64_t spent = 0;          // steps of every turn so far
+    // What each probe found, to be taken again while no line it read has
+    // changed: per cell and value (filled, then empty) the lines its
+    // propagation read, a bit each, the clock when it ran (-1 for never)
+    // and the cells it fixed (-1 for a contradiction). Empty on boards too
+    // large to keep them.
+    std::size_t line_words = 0;
+    std::vector<std::uint64_t> probe_lines;
+    std::vector<std::int64_t> probe_time;
+    std::vector<std::int64_t> probe_fixed;
+    std::vector<std::int64_t> line_changed;  // per line: the clock when a cell of it last changed
+    std::int64_t clock = 0;
 };
+
+// Bytes of every buffer the probing search holds, its board's included.
+std::size_t probing_bytes(const ProbingSearch& search);
 
 // Continues the probing search until the steps pass until or root's bound
 // (a turn may run one probe over). Cells known at root since the last turn
