@@ -22,6 +22,14 @@
 // plain search does not reach in a billion steps. Keeping its place in
 // the middle of a node would mean replaying probes, so it has a board of
 // its own; the two boards trade the cells they prove at their roots.
+//
+// A probe reads only the lines of the cells it sets, and line logic is a
+// function of a line's cells, so while none of those lines changes the
+// probe would find exactly what it found before: the search keeps, per
+// probe, the lines it read and what it found, and a clock per line of its
+// last change, and takes the probe again instead of running it. On stripes
+// about half the probes of a node are taken so, and the search needs half
+// to a third of the steps.
 #include "solve/search.h"
 
 #include <algorithm>
@@ -421,7 +429,12 @@ Probed probe_cell(ProbingSearch& search, std::size_t cell, std::vector<std::uint
         lines_changed(search, mark);
         return flow == Flow::ok ? Probed::fixed : Probed::contradiction;
     }
-    const std::int64_t score = fixed[0] * fixed[1];
+    // The product favours cells that split the search evenly; the most
+    // fixed, with the fewer as a tie break, a value that settles much.
+    const std::int64_t most = std::max(fixed[0], fixed[1]);
+    const std::int64_t fewest = std::min(fixed[0], fixed[1]);
+    const std::int64_t score = search.by_most_fixed ? most * (std::int64_t(board.cells.size()) + 1) + fewest
+                                                    : fixed[0] * fixed[1];
     if (score > search.best_score) {
         search.best_score = score;
         search.best_cell = cell;

@@ -48,10 +48,15 @@ Search continue_plain_search(Board& board, PlainSearch& search, std::int64_t unt
 // The probing search: at each node every unknown cell is probed with both
 // values; a value that contradicts fixes the other (both contradicting ends
 // the node), and once no probe fixes anything the search branches on the
-// cell whose two probes fixed most cells, the guide's value first. It works
-// on a board of its own, so it stays where it is between turns, in the
-// middle of a node's probes too.
+// cell whose two probes fixed most cells (by the product of the two counts,
+// or by the larger one), the guide's value first. A probe is not run again
+// while no line its propagation read has changed. It works on a board of
+// its own, so it stays where it is between turns, in the middle of a node's
+// probes too.
 struct ProbingSearch {
+    // Branch on the cell with the probe that fixed most cells, rather than
+    // on the largest product of what the two probes fixed.
+    bool by_most_fixed = false;
     Board board;
     bool started = false;
     std::vector<Level> path;
