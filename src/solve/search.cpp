@@ -245,10 +245,6 @@ namespace solve {
 
 namespace {
 
-// The most words of line bits the probes' memory takes (16 MB): beyond
-// that the board is large enough that probes are run again every time.
-constexpr std::size_t largest_probe_memory = std::size_t(1) << 21;
-
 void start_pass(ProbingSearch& search)
 {
     search.next_cell = 0;
@@ -272,7 +268,7 @@ void start_probing(const Board& root, ProbingSearch& search)
     const std::size_t lines = std::size_t(line_count(board));
     const std::size_t words = (lines + 63) / 64;
     const std::size_t probes = 2 * board.cells.size();
-    if (probes * words <= largest_probe_memory) {
+    if (probes * words <= search.largest_kept_words) {
         search.line_words = words;
         search.probe_lines.assign(probes * words, 0);
         search.probe_time.assign(probes, -1);
@@ -404,8 +400,10 @@ Probed probe_cell(ProbingSearch& search, std::size_t cell, std::vector<std::uint
     bool failed[2] = {false, false};
     const std::uint8_t values[2] = {filled, empty};
     for (int i = 0; i < 2; ++i) {
+        // A probe that fixed every open cell is run again: its grid may be
+        // a second solution.
         const std::size_t probe = 2 * cell + std::size_t(i);
-        if (probe_holds(search, probe)) {
+        if (probe_holds(search, probe) && search.probe_fixed[probe] != board.unknown_count) {
             failed[i] = search.probe_fixed[probe] < 0;
             fixed[i] = std::max<std::int64_t>(search.probe_fixed[probe], 0);
             continue;
