@@ -69,9 +69,9 @@ struct ProbingSearch {
     // changed: per cell and value (filled, then empty) the lines its
     // propagation read, a bit each, the clock when it ran (-1 for never)
     // and the cells it fixed (-1 for a contradiction). Kept only while the
-    // line bits take at most largest_kept_words words (16 MB): beyond that
+    // line bits take at most largest_kept_words words (8 MB): beyond that
     // every probe runs every time, which finds the same.
-    std::size_t largest_kept_words = std::size_t(1) << 21;
+    std::size_t largest_kept_words = std::size_t(1) << 20;
     std::size_t line_words = 0;
     std::vector<std::uint64_t> probe_lines;
     std::vector<std::int64_t> probe_time;
