@@ -25,10 +25,11 @@
 // 8 and every width, block checkerboards of sides 1 to 4, and random
 // pictures), each verdict checked; counters give how many are settled and
 // how, and the label names the first left undecided. A handful of striped
-// pictures stay undecided: some have a second solution that differs from the
-// picture in hundreds of cells, some one solution whose proof takes billions
-// of steps of line logic and search. The benchmark fails on a verdict that
-// does not hold, not on those.
+// pictures on which line logic fixes no cell stay undecided (15 of 3,136):
+// some have a second solution that differs from the picture in hundreds of
+// cells, some one solution whose proof takes billions of steps of line
+// logic and search. The benchmark fails on a verdict that does not hold,
+// not on those.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -321,6 +322,11 @@ std::vector<bench::Picture>& family_pictures()
         all.push_back(stripes(28, 24, true, 7, 2));
         all.push_back(stripes(28, 28, false, 7, 2));
         all.push_back(stripes(24, 24, false, 6, 2));
+        // Line logic fixes no cell: settled by the probing search that
+        // branches by the product, and by the one that branches on the
+        // probe that fixed most.
+        all.push_back(stripes(32, 32, false, 8, 2));
+        all.push_back(stripes(24, 28, false, 7, 2));
         for (int side = 1; side <= 4; ++side)
             all.push_back(blocks(32, 32, side));
         return all;

@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "solve/board.h"
 #include "solve/check.h"
+#include "solve/search.h"
 
 namespace {
 
@@ -285,7 +288,104 @@ void expect_plain_verdict(const Picture& picture)
     }
 }
 
+// The probing search alone from the root that line logic leaves, with the
+// picture as its guide and no bound, in turns of a few hundred steps, as
+// the check runs it. What it ends with: found or exhausted, the grid it
+// found, its path of decisions and the cells it proved at the root.
+struct ProbingRun {
+    solve::Search search = solve::Search::out_of_steps;
+    std::vector<std::uint8_t> grid;
+    std::vector<std::int32_t> path;   // cell and value of each decision
+    std::vector<std::uint8_t> root;
+};
+
+ProbingRun run_probing(const Puzzle& puzzle, const Picture& picture, bool by_most_fixed, bool keep_probes)
+{
+    ProbingRun run;
+    solve::Board root;
+    solve::prepare_board(root, puzzle.width, puzzle.height, puzzle.columns, puzzle.rows, picture.cells.data(),
+                         std::numeric_limits<std::int64_t>::max());
+    for (int line = 0; line < puzzle.width + puzzle.height; ++line)
+        solve::enqueue(root, line);
+    EXPECT_EQ(solve::propagate(root), solve::Flow::ok);
+    if (root.unknown_count == 0)
+        return run;
+    solve::ProbingSearch probing;
+    probing.by_most_fixed = by_most_fixed;
+    if (!keep_probes)
+        probing.largest_kept_words = 0;
+    while (run.search == solve::Search::out_of_steps)
+        run.search = solve::continue_probing_search(root, probing, root.steps + 300, run.grid);
+    for (const solve::Level& level : probing.path) {
+        run.path.push_back(level.cell);
+        run.path.push_back(level.other_tried ? level.other : solve::opposite(level.other));
+    }
+    run.root = root.cells;
+    return run;
+}
+
+// The probing search under one branching rule against the plain search, and
+// with its probes kept against running every probe every time: a kept probe
+// finds what running it would, so both take the same decisions, prove the
+// same cells and end with the same grid.
+void expect_probing_verdict(const Picture& picture, bool by_most_fixed)
+{
+    SCOPED_TRACE(picture.name + (by_most_fixed ? ", most fixed" : ", product"));
+    const Puzzle puzzle = puzzle_of(picture);
+    const ProbingRun kept = run_probing(puzzle, picture, by_most_fixed, true);
+    if (kept.search == solve::Search::out_of_steps)
+        return;   // line logic solves it
+    const PlainResult plain = plain_search(puzzle);
+    if (plain.solutions.size() == 2) {
+        ASSERT_EQ(kept.search, solve::Search::found);
+        EXPECT_TRUE(has_clues(puzzle, kept.grid));
+        EXPECT_NE(kept.grid, picture.cells);
+    } else {
+        ASSERT_EQ(kept.search, solve::Search::exhausted);
+    }
+    const ProbingRun every = run_probing(puzzle, picture, by_most_fixed, false);
+    EXPECT_EQ(kept.search, every.search);
+    EXPECT_EQ(kept.grid, every.grid);
+    EXPECT_EQ(kept.path, every.path);
+    EXPECT_EQ(kept.root, every.root);
+}
+
 } // namespace
+
+// The probing search under each branching rule: stripes of each period and
+// width up to 10 x 10, both diagonals, and two larger; block checkerboards;
+// random pictures.
+TEST(SolveSearch, ProbingSearchSettlesAsThePlainSearch)
+{
+    std::vector<Picture> pictures;
+    for (int h = 4; h <= 10; h += 2)
+        for (int w = 4; w <= 10; ++w) {
+            for (int period = 2; period <= 8; ++period)
+                for (int width = 1; width < period; ++width)
+                    for (bool rising : {false, true})
+                        pictures.push_back(stripes(w, h, rising, period, width));
+            for (int side = 1; side <= 3; ++side)
+                pictures.push_back(blocks(w, h, side));
+        }
+    // Deeper trees, where a probe kept from before a backtrack would be
+    // taken again wrongly if the cells taken back did not count as changes.
+    pictures.push_back(stripes(13, 14, false, 6, 2));
+    pictures.push_back(stripes(13, 14, false, 8, 2));
+    std::mt19937 random(29);
+    for (int trial = 0; trial < 200; ++trial) {
+        const int w = 5 + int(random() % 6);
+        const int h = 5 + int(random() % 6);
+        const unsigned density = 20 + random() % 61;
+        pictures.push_back(
+            picture_of("random " + std::to_string(trial), w, h, [&](int, int) { return random() % 100 < density; }));
+    }
+    for (const Picture& picture : pictures)
+        for (bool by_most_fixed : {false, true}) {
+            expect_probing_verdict(picture, by_most_fixed);
+            if (HasFatalFailure())
+                return;
+        }
+}
 
 // The test's own line logic against every arrangement, so that the plain
 // search it drives can be trusted.
@@ -384,6 +484,10 @@ TEST(SolveSearch, ProbingFindsFarSecondSolutions)
         stripes(28, 12, false, 8, 2),
         stripes(24, 16, true, 6, 2),
         stripes(24, 24, false, 6, 2),
+        // Line logic fixes no cell; the second probing search, branching on
+        // the probe that fixed most, finds these within the bound.
+        stripes(32, 24, true, 7, 2),
+        stripes(28, 32, true, 8, 2),
     };
     for (const Picture& picture : pictures) {
         SCOPED_TRACE(picture.name);

@@ -11,9 +11,10 @@
 //
 // Beside that work, two searches that are never given up take turns once a
 // thirty-second of the bound is spent: a plain search in reading order and
-// a probing search. Striped pictures, on which line logic fixes no cell,
-// need them: the probing search finds second solutions dozens of cells away
-// from the picture that no cell's guided search reaches.
+// a probing search (two of them, branching by different rules, when line
+// logic fixes no cell). Striped pictures, on which line logic fixes no
+// cell, need them: the probing search finds second solutions dozens of
+// cells away from the picture that no cell's guided search reaches.
 //
 // All work is counted in steps (cells visited by the line solver and by the
 // completion checks), never the clock, so a picture gets the same verdict and
@@ -105,7 +106,7 @@ void give_undecided(const Board& board, std::size_t cell, CheckResult& result)
     name_cell(board, cell, result);
 }
 
-CheckResult check_on(Board& board, PlainSearch& plain, ProbingSearch& probing, std::int32_t width, std::int32_t height, const std::vector<ClueList>& column_clues,
+CheckResult check_on(Board& board, PlainSearch& plain, ProbingSearch& probing, ProbingSearch& second, std::int32_t width, std::int32_t height, const std::vector<ClueList>& column_clues,
                      const std::vector<ClueList>& row_clues, const std::uint8_t* picture, std::int64_t step_bound)
 {
     CheckResult result;
@@ -146,6 +147,7 @@ CheckResult check_on(Board& board, PlainSearch& plain, ProbingSearch& probing, s
     }
     // Line logic's first undecided cell, named by guessing and undecided.
     const std::size_t stuck = first_unknown(board);
+    const bool logic_fixed_nothing = board.unknown_count == static_cast<std::int64_t>(cell_total);
     const std::size_t root = board.trail.size();
     if (board.guide_solves) {
         // Only for puzzles that line logic leaves open, with a bounded share
@@ -187,10 +189,18 @@ CheckResult check_on(Board& board, PlainSearch& plain, ProbingSearch& probing, s
     // spent a thirty-second of the bound (nearly every random picture is
     // settled by then); from then on, for every four steps of the rest the
     // plain search gets five, more than a quarter of the bound, and the
-    // probing search, which settles most striped pictures, seven.
+    // probing search, which settles most striped pictures, seven. When line
+    // logic fixes no cell, every cell's guided search spends its share in
+    // vain, so the rest gets one part, and two probing searches that branch
+    // by different rules get five each: on such stripes either rule may be
+    // the one that finds the second solution, in a fraction of the other's
+    // steps.
     const std::int64_t start = board.steps;
     const std::int64_t head_start = step_bound / 32;
     const std::int64_t least_turn = step_bound / 64 + 1;
+    const std::int64_t rest_parts = logic_fixed_nothing ? 1 : 4;
+    const std::int64_t probing_parts = logic_fixed_nothing ? 5 : 7;
+    const std::int64_t second_parts = logic_fixed_nothing ? 5 : 0;
     auto settle = [&](Search search) {
         if (search == Search::found) {
             result.second = grid;
@@ -207,19 +217,24 @@ CheckResult check_on(Board& board, PlainSearch& plain, ProbingSearch& probing, s
         }
         return false;
     };
-    // Whether a turn of the plain or the probing search has settled the
+    // Whether a turn of the plain or a probing search has settled the
     // check (the verdict is then in result) or the bound is spent.
     auto search_turns = [&]() {
-        const std::int64_t rest = board.steps - start - plain.spent - probing.spent;
-        const std::int64_t quarter = rest > head_start ? (rest - head_start) / 4 : 0;
-        if (5 * quarter > plain.spent) {
-            const std::int64_t turn = std::max(5 * quarter - plain.spent, least_turn);
+        const std::int64_t rest = board.steps - start - plain.spent - probing.spent - second.spent;
+        const std::int64_t part = rest > head_start ? (rest - head_start) / rest_parts : 0;
+        if (5 * part > plain.spent) {
+            const std::int64_t turn = std::max(5 * part - plain.spent, least_turn);
             if (settle(continue_plain_search(board, plain, saturating_add(board.steps, turn), grid)))
                 return true;
         }
-        if (7 * quarter > probing.spent) {
-            const std::int64_t turn = std::max(7 * quarter - probing.spent, least_turn);
+        if (probing_parts * part > probing.spent) {
+            const std::int64_t turn = std::max(probing_parts * part - probing.spent, least_turn);
             if (settle(continue_probing_search(board, probing, saturating_add(board.steps, turn), grid)))
+                return true;
+        }
+        if (second_parts * part > second.spent) {
+            const std::int64_t turn = std::max(second_parts * part - second.spent, least_turn);
+            if (settle(continue_probing_search(board, second, saturating_add(board.steps, turn), grid)))
                 return true;
         }
         return false;
@@ -287,8 +302,10 @@ CheckResult check_clues(std::int32_t width, std::int32_t height, const std::vect
     Board board;
     PlainSearch plain;
     ProbingSearch probing;
-    CheckResult result = check_on(board, plain, probing, width, height, column_clues, row_clues, picture, step_bound);
-    result.memory_bytes = board_bytes(board) + bytes_of(plain.path) + board_bytes(probing.board) + bytes_of(probing.path) + bytes_of(result.first) + bytes_of(result.second);
+    ProbingSearch second;
+    second.by_most_fixed = true;
+    CheckResult result = check_on(board, plain, probing, second, width, height, column_clues, row_clues, picture, step_bound);
+    result.memory_bytes = board_bytes(board) + bytes_of(plain.path) + probing_bytes(probing) + probing_bytes(second) + bytes_of(result.first) + bytes_of(result.second);
     result.steps = board.steps;
     return result;
 }

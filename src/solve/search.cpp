@@ -22,9 +22,18 @@
 // plain search does not reach in a billion steps. Keeping its place in
 // the middle of a node would mean replaying probes, so it has a board of
 // its own; the two boards trade the cells they prove at their roots.
+//
+// A probe reads only the lines of the cells it sets, and line logic is a
+// function of a line's cells, so while none of those lines changes the
+// probe would find exactly what it found before: the search keeps, per
+// probe, the lines it read and what it found, and a clock per line of its
+// last change, and takes the probe again instead of running it. On stripes
+// about half the probes of a node are taken so, and the search needs half
+// to a third of the steps.
 #include "solve/search.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <limits>
 
@@ -256,6 +265,86 @@ void start_probing(const Board& root, ProbingSearch& search)
     board.steps = root.steps;
     search.started = true;
     start_pass(search);
+    const std::size_t lines = std::size_t(line_count(board));
+    const std::size_t words = (lines + 63) / 64;
+    const std::size_t probes = 2 * board.cells.size();
+    if (probes * words <= search.largest_kept_words) {
+        search.line_words = words;
+        search.probe_lines.assign(probes * words, 0);
+        search.probe_time.assign(probes, -1);
+        search.probe_fixed.assign(probes, 0);
+        search.line_changed.assign(lines, 0);
+    }
+}
+
+// Marks the lines of the cells the trail holds from mark on as changed now:
+// called for cells just set, and for cells about to be taken back.
+void lines_changed(ProbingSearch& search, std::size_t mark)
+{
+    if (search.line_words == 0)
+        return;
+    Board& board = search.board;
+    ++search.clock;
+    board.steps += static_cast<std::int64_t>(board.trail.size() - std::min(mark, board.trail.size()));
+    for (std::size_t i = mark; i < board.trail.size(); ++i) {
+        const std::size_t cell = std::size_t(board.trail[i]);
+        search.line_changed[cell / std::size_t(board.width)] = search.clock;
+        search.line_changed[std::size_t(board.height) + cell % std::size_t(board.width)] = search.clock;
+    }
+}
+
+// Takes back a decision as backtrack does, marking the lines it changes.
+bool probing_backtrack(ProbingSearch& search, Flow& flow)
+{
+    std::vector<Level>& path = search.path;
+    std::size_t deepest = path.size();
+    while (deepest > 0 && path[deepest - 1].other_tried)
+        --deepest;
+    if (deepest == 0)
+        return false;
+    const std::size_t mark = path[deepest - 1].mark;
+    lines_changed(search, mark);
+    const bool more = backtrack(search.board, path, flow);
+    lines_changed(search, mark);
+    return more;
+}
+
+// Whether the probe of cell with value (0 filled, 1 empty) may be taken
+// from the last time it ran: no line its propagation read has changed since,
+// so it would read the same cells and find the same.
+bool probe_holds(ProbingSearch& search, std::size_t probe)
+{
+    if (search.line_words == 0 || search.probe_time[probe] < 0)
+        return false;
+    const std::int64_t time = search.probe_time[probe];
+    const std::uint64_t* bits = search.probe_lines.data() + probe * search.line_words;
+    for (std::size_t w = 0; w < search.line_words; ++w)
+        for (std::uint64_t word = bits[w]; word != 0; word &= word - 1) {
+            search.board.steps += 1;
+            if (search.line_changed[w * 64 + std::size_t(std::countr_zero(word))] > time)
+                return false;
+        }
+    return true;
+}
+
+// Keeps what the probe that has just run found: the lines of the cells it set
+// (the probed cell's first), which are the lines its propagation read.
+void keep_probe(ProbingSearch& search, std::size_t probe, std::size_t mark, bool failed)
+{
+    if (search.line_words == 0)
+        return;
+    const Board& board = search.board;
+    std::uint64_t* bits = search.probe_lines.data() + probe * search.line_words;
+    std::fill(bits, bits + search.line_words, 0);
+    for (std::size_t i = mark; i < board.trail.size(); ++i) {
+        const std::size_t cell = std::size_t(board.trail[i]);
+        const std::size_t row = cell / std::size_t(board.width);
+        const std::size_t column = std::size_t(board.height) + cell % std::size_t(board.width);
+        bits[row / 64] |= std::uint64_t(1) << (row % 64);
+        bits[column / 64] |= std::uint64_t(1) << (column % 64);
+    }
+    search.probe_time[probe] = search.clock;
+    search.probe_fixed[probe] = failed ? -1 : static_cast<std::int64_t>(board.trail.size() - mark);
 }
 
 // Sets on the search's board the cells root knows and it does not: they
@@ -263,6 +352,7 @@ void start_probing(const Board& root, ProbingSearch& search)
 Flow take_root_cells(const Board& root, ProbingSearch& search)
 {
     Board& board = search.board;
+    const std::size_t mark = board.trail.size();
     board.steps += static_cast<std::int64_t>(board.cells.size());
     bool any = false;
     for (std::size_t cell = 0; cell < board.cells.size(); ++cell)
@@ -273,7 +363,9 @@ Flow take_root_cells(const Board& root, ProbingSearch& search)
     if (!any)
         return Flow::ok;
     search.pass_fixed = true;
-    return propagate(board);
+    const Flow flow = propagate(board);
+    lines_changed(search, mark);
+    return flow;
 }
 
 // The reverse: cells the search fixed before its first decision.
@@ -308,6 +400,14 @@ Probed probe_cell(ProbingSearch& search, std::size_t cell, std::vector<std::uint
     bool failed[2] = {false, false};
     const std::uint8_t values[2] = {filled, empty};
     for (int i = 0; i < 2; ++i) {
+        // A probe that fixed every open cell is run again: its grid may be
+        // a second solution.
+        const std::size_t probe = 2 * cell + std::size_t(i);
+        if (probe_holds(search, probe) && search.probe_fixed[probe] != board.unknown_count) {
+            failed[i] = search.probe_fixed[probe] < 0;
+            fixed[i] = std::max<std::int64_t>(search.probe_fixed[probe], 0);
+            continue;
+        }
         set_cell(board, cell, values[i]);
         const Flow flow = propagate(board);
         if (flow == Flow::ok && board.unknown_count == 0 && differs_from_guide(board)) {
@@ -316,15 +416,23 @@ Probed probe_cell(ProbingSearch& search, std::size_t cell, std::vector<std::uint
         }
         failed[i] = flow == Flow::contradiction;
         fixed[i] = static_cast<std::int64_t>(board.trail.size() - mark);
+        keep_probe(search, probe, mark, failed[i]);
         undo(board, mark);
     }
     if (failed[0] && failed[1])
         return Probed::contradiction;
     if (failed[0] || failed[1]) {
         set_cell(board, cell, failed[0] ? empty : filled);
-        return propagate(board) == Flow::ok ? Probed::fixed : Probed::contradiction;
+        const Flow flow = propagate(board);
+        lines_changed(search, mark);
+        return flow == Flow::ok ? Probed::fixed : Probed::contradiction;
     }
-    const std::int64_t score = fixed[0] * fixed[1];
+    // The product favours cells that split the search evenly; the most
+    // fixed, with the fewer as a tie break, a value that settles much.
+    const std::int64_t most = std::max(fixed[0], fixed[1]);
+    const std::int64_t fewest = std::min(fixed[0], fixed[1]);
+    const std::int64_t score = search.by_most_fixed ? most * (std::int64_t(board.cells.size()) + 1) + fewest
+                                                    : fixed[0] * fixed[1];
     if (score > search.best_score) {
         search.best_score = score;
         search.best_cell = cell;
@@ -333,6 +441,12 @@ Probed probe_cell(ProbingSearch& search, std::size_t cell, std::vector<std::uint
 }
 
 } // namespace
+
+std::size_t probing_bytes(const ProbingSearch& search)
+{
+    return board_bytes(search.board) + bytes_of(search.path) + bytes_of(search.probe_lines) +
+           bytes_of(search.probe_time) + bytes_of(search.probe_fixed) + bytes_of(search.line_changed);
+}
 
 Search continue_probing_search(Board& root, ProbingSearch& search, std::int64_t until, std::vector<std::uint8_t>& grid)
 {
@@ -348,7 +462,7 @@ Search continue_probing_search(Board& root, ProbingSearch& search, std::int64_t 
     Search result = Search::out_of_steps;
     for (;;) {
         if (flow == Flow::contradiction) {
-            if (!backtrack(board, path, flow)) {
+            if (!probing_backtrack(search, flow)) {
                 result = Search::exhausted;
                 break;
             }
@@ -388,10 +502,12 @@ Search continue_probing_search(Board& root, ProbingSearch& search, std::int64_t 
             start_pass(search);
             continue;
         }
-        path.push_back(Level{static_cast<std::uint32_t>(board.trail.size()), static_cast<std::int32_t>(cell),
+        const std::size_t mark = board.trail.size();
+        path.push_back(Level{static_cast<std::uint32_t>(mark), static_cast<std::int32_t>(cell),
                              opposite(board.guide[cell]), false});
         set_cell(board, cell, board.guide[cell]);
         flow = propagate(board);
+        lines_changed(search, mark);
         start_pass(search);
     }
     root.steps = board.steps;

@@ -48,10 +48,15 @@ Search continue_plain_search(Board& board, PlainSearch& search, std::int64_t unt
 // The probing search: at each node every unknown cell is probed with both
 // values; a value that contradicts fixes the other (both contradicting ends
 // the node), and once no probe fixes anything the search branches on the
-// cell whose two probes fixed most cells, the guide's value first. It works
-// on a board of its own, so it stays where it is between turns, in the
-// middle of a node's probes too.
+// cell whose two probes fixed most cells (by the product of the two counts,
+// or by the larger one), the guide's value first. A probe is not run again
+// while no line its propagation read has changed. It works on a board of
+// its own, so it stays where it is between turns, in the middle of a node's
+// probes too.
 struct ProbingSearch {
+    // Branch on the cell with the probe that fixed most cells, rather than
+    // on the largest product of what the two probes fixed.
+    bool by_most_fixed = false;
     Board board;
     bool started = false;
     std::vector<Level> path;
@@ -60,7 +65,23 @@ struct ProbingSearch {
     std::int64_t best_score = -1;    // the best branching cell of the pass
     std::size_t best_cell = 0;
     std::int64_t spent = 0;          // steps of every turn so far
+    // What each probe found, to be taken again while no line it read has
+    // changed: per cell and value (filled, then empty) the lines its
+    // propagation read, a bit each, the clock when it ran (-1 for never)
+    // and the cells it fixed (-1 for a contradiction). Kept only while the
+    // line bits take at most largest_kept_words words (8 MB): beyond that
+    // every probe runs every time, which finds the same.
+    std::size_t largest_kept_words = std::size_t(1) << 20;
+    std::size_t line_words = 0;
+    std::vector<std::uint64_t> probe_lines;
+    std::vector<std::int64_t> probe_time;
+    std::vector<std::int64_t> probe_fixed;
+    std::vector<std::int64_t> line_changed;  // per line: the clock when a cell of it last changed
+    std::int64_t clock = 0;
 };
+
+// Bytes of every buffer the probing search holds, its board's included.
+std::size_t probing_bytes(const ProbingSearch& search);
 
 // Continues the probing search until the steps pass until or root's bound
 // (a turn may run one probe over). Cells known at root since the last turn
