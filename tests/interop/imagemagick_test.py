@@ -43,7 +43,8 @@ IMAGEMAGICK = []
 
 def find_imagemagick():
     """The command that runs ImageMagick's converter, or a reason why there
-    is none: each candidate must name ImageMagick in its -version output."""
+    is none: each candidate's -version output must begin as ImageMagick's
+    does ("Version: ImageMagick"); a stand-in that merely names it is not it."""
     seen = []
     for command in ("magick", "convert"):
         path = shutil.which(command)
@@ -54,7 +55,7 @@ def find_imagemagick():
             said = (result.stdout + result.stderr).decode(errors="replace")
         except (OSError, subprocess.SubprocessError) as error:
             said = str(error)
-        if "ImageMagick" in said.split("\n", 1)[0]:
+        if said.startswith("Version: ImageMagick"):
             return [path], None
         first = said.strip().splitlines()[0] if said.strip() else "nothing"
         seen.append(f"{path} is not ImageMagick (its -version says {first!r})")
