@@ -40,6 +40,7 @@
 #include "solve/line_solver.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstring>
 
@@ -865,6 +866,67 @@ bool solve_wide(const std::int32_t* clue, const std::int32_t* starts, std::int32
     return true;
 }
 
+// Cells are read eight at a time as one word: unknown is 0, so a word of
+// unknown cells is 0, and the cells in its lowest bytes come first on a
+// little-endian machine (the highest, on a big-endian one).
+static_assert(unknown == 0);
+
+std::uint64_t cells_word(const std::uint8_t* cells)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, cells, 8);
+    return word;
+}
+
+// Unknown cells at the start and at the end of a nonzero word.
+std::int32_t unknown_first(std::uint64_t word)
+{
+    return (std::endian::native == std::endian::little ? std::countr_zero(word) : std::countl_zero(word)) / 8;
+}
+
+std::int32_t unknown_last(std::uint64_t word)
+{
+    return (std::endian::native == std::endian::little ? std::countl_zero(word) : std::countr_zero(word)) / 8;
+}
+
+// Whether all n cells are unknown.
+bool all_unknown(const std::uint8_t* cells, std::int32_t n)
+{
+    std::int32_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        if (cells_word(cells + i) != 0)
+            return false;
+    for (; i < n; ++i)
+        if (cells[i] != unknown)
+            return false;
+    return true;
+}
+
+// Whether the n cells hold a stretch of at least least unknown cells.
+bool has_unknown_stretch(const std::uint8_t* cells, std::int32_t n, std::int32_t least)
+{
+    std::int32_t stretch = 0;
+    std::int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const std::uint64_t word = cells_word(cells + i);
+        if (word == 0) {
+            stretch += 8;
+        } else {
+            if (stretch + unknown_first(word) >= least)
+                return true;
+            stretch = unknown_last(word);
+        }
+        if (stretch >= least)
+            return true;
+    }
+    for (; i < n; ++i) {
+        stretch = cells[i] == unknown ? stretch + 1 : 0;
+        if (stretch >= least)
+            return true;
+    }
+    return false;
+}
+
 // The exact deduction on a line whose known cells leave no known prefix or
 // suffix to take off, for runs [first_run, first_run + k) of the clue.
 bool solve_middle(const LineClue& clue, std::int32_t first_run, std::int32_t k, std::uint8_t* cells,
@@ -880,7 +942,7 @@ bool solve_middle(const LineClue& clue, std::int32_t first_run, std::int32_t k, 
         return false;
     const std::int32_t window = n + 2 - need;
 
-    if (std::all_of(cells, cells + n, [](std::uint8_t cell) { return cell == unknown; })) {
+    if (all_unknown(cells, n)) {
         steps += n + k;
         solve_blank(runs, k, cells, n, window - 1);
         return true;
@@ -888,13 +950,7 @@ bool solve_middle(const LineClue& clue, std::int32_t first_run, std::int32_t k, 
     if (window <= narrow_window) {
         // The byte table costs every window; the wide one takes windows
         // over inside a long stretch of unknown cells.
-        std::int32_t stretch = 0;
-        std::int32_t longest = 0;
-        for (std::int32_t i = 0; i < n && longest < long_stretch; ++i) {
-            stretch = cells[i] == unknown ? stretch + 1 : 0;
-            longest = std::max(longest, stretch);
-        }
-        if (longest < long_stretch)
+        if (!has_unknown_stretch(cells, n, long_stretch))
             return solve_narrow(runs, k, cells, n, window, scratch, steps);
     }
     switch (words_for(window)) {
