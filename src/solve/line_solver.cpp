@@ -44,6 +44,10 @@
 #include <cassert>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace solve {
 
 namespace {
@@ -317,6 +321,18 @@ void mask_cells(const std::uint8_t* cells, std::int32_t n, std::uint64_t* may_em
         std::uint64_t not_filled = 0;
         std::uint64_t not_empty = 0;
         std::int32_t c = 0;
+#if defined(__SSE2__)
+        // Sixteen cells a compare where the machine has SSE2 (every x86-64).
+        const __m128i filled_bytes = _mm_set1_epi8(char(filled));
+        const __m128i empty_bytes = _mm_set1_epi8(char(empty));
+        for (; c + 16 <= count; c += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + start + c));
+            const auto is_filled = std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, filled_bytes)));
+            const auto is_empty = std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, empty_bytes)));
+            not_filled |= std::uint64_t(~is_filled & 0xffffu) << c;
+            not_empty |= std::uint64_t(~is_empty & 0xffffu) << c;
+        }
+#endif
         for (; c + 8 <= count; c += 8) {
             std::uint64_t bytes = 0;
             std::memcpy(&bytes, cells + start + c, 8);
