@@ -960,7 +960,10 @@ bool solve_middle(const LineClue& clue, std::int32_t first_run, std::int32_t k, 
 
     if (all_unknown(cells, n)) {
         steps += n + k;
-        solve_blank(runs, k, cells, n, window - 1);
+        // With at least as much slack as the longest run, no run is sure
+        // to cover a cell.
+        if (k == 0 || window - 1 < clue.longest)
+            solve_blank(runs, k, cells, n, window - 1);
         return true;
     }
     if (window <= narrow_window) {
