@@ -350,7 +350,7 @@ void mask_cells(const std::uint8_t* cells, std::int32_t n, std::uint64_t* may_em
 
 // A side's bit sets from its cells' masks.
 void build_side(const std::uint64_t* may_empty, const std::uint64_t* may_fill, std::int32_t n,
-                std::int32_t longest_run, Side& side)
+                std::int32_t longest_run, std::uint32_t short_lengths, Side& side)
 {
     std::uint64_t* const gap = side.gap;
     std::uint64_t* const base = side.powers;
@@ -367,17 +367,17 @@ void build_side(const std::uint64_t* may_empty, const std::uint64_t* may_fill, s
     for (std::int32_t p = 0; (std::int64_t(2) << p) <= longest_run; ++p)
         and_shifted(base + std::size_t(p) * side.words, side.words, std::int32_t(1) << p,
                     base + std::size_t(p + 1) * side.words);
-    // A run of r + 1 cells: one of r, and one cell before it.
-    std::copy(base, base + side.words, side.short_fits);
-    for (std::int32_t r = 1; r < std::min(longest_run, short_run); ++r) {
-        const std::uint64_t* const shorter = side.short_fits + std::size_t(r - 1) * side.words;
-        std::uint64_t* const longer = side.short_fits + std::size_t(r) * side.words;
-        const std::int32_t whole = r / 64;
-        const int shift = r % 64;
+    // A run of r cells, 2^p <= r < 2^(p + 1), is two overlapping pieces of
+    // 2^p: only the lengths the clue has are built.
+    for (std::uint32_t lengths = short_lengths; lengths != 0; lengths &= lengths - 1) {
+        const std::int32_t r = std::countr_zero(lengths) + 1;
+        const std::int32_t p = std::bit_width(std::uint32_t(r)) - 1;
+        const std::uint64_t* const piece = base + std::size_t(p) * side.words;
+        std::uint64_t* const fit = side.short_fits + std::size_t(r - 1) * side.words;
+        const int shift = r - (1 << p);   // below 64: r is at most short_run
         for (std::int32_t w = 0; w < side.words; ++w) {
-            const std::uint64_t high = w >= whole ? base[w - whole] : 0;
-            const std::uint64_t low = w - whole >= 1 ? base[w - whole - 1] : 0;
-            longer[w] = shorter[w] & (shift == 0 ? high : (high << shift) | (low >> (64 - shift)));
+            const std::uint64_t low = w >= 1 ? piece[w - 1] : 0;
+            fit[w] = piece[w] & (shift == 0 ? piece[w] : (piece[w] << shift) | (low >> (64 - shift)));
         }
     }
 }
@@ -701,7 +701,7 @@ struct Ranges {
 // The table 64 split points a word.
 template <std::int32_t fixed_words>
 bool solve_wide(const std::int32_t* clue, const std::int32_t* starts, std::int32_t k, std::int32_t longest_run,
-                std::uint8_t* cells, std::int32_t n, std::int32_t window, LineScratch& scratch, std::int64_t& steps)
+                std::uint32_t short_lengths, std::uint8_t* cells, std::int32_t n, std::int32_t window, LineScratch& scratch, std::int64_t& steps)
 {
     const std::int32_t words = fixed_words > 0 ? fixed_words : words_for(window);
     const std::size_t stride = std::size_t(words);
@@ -741,7 +741,7 @@ bool solve_wide(const std::int32_t* clue, const std::int32_t* starts, std::int32
     std::int32_t* const reverse_rows = left_rows + rep_stride;
     std::int32_t* const right_rows = reverse_rows + rep_stride;   // the same as rows of the line, increasing
 
-    build_side(may_empty, may_fill, n, longest_run, sides[0]);
+    build_side(may_empty, may_fill, n, longest_run, short_lengths, sides[0]);
     std::uint64_t* const forward = scratch.forward.data();
     std::uint64_t* const fits = scratch.fits.data();
     const std::int32_t left_count =
@@ -751,7 +751,7 @@ bool solve_wide(const std::int32_t* clue, const std::int32_t* starts, std::int32
         steps += rows * words * 6;
         return false;
     }
-    build_side(flipped_empty, flipped_fill, n, longest_run, sides[1]);
+    build_side(flipped_empty, flipped_fill, n, longest_run, short_lengths, sides[1]);
     std::uint64_t* const reverse = scratch.reverse.data();
     const std::int32_t right_count = reach_from_left<true, fixed_words>(flipped_runs, window, sides[1], flipped_empty, flipped_fill, n,
                                                      reverse, nullptr, work, reverse_rows);
@@ -974,15 +974,15 @@ bool solve_middle(const LineClue& clue, std::int32_t first_run, std::int32_t k, 
     }
     switch (words_for(window)) {
     case 1:
-        return solve_wide<1>(runs, starts, k, clue.longest, cells, n, window, scratch, steps);
+        return solve_wide<1>(runs, starts, k, clue.longest, clue.short_lengths, cells, n, window, scratch, steps);
     case 2:
-        return solve_wide<2>(runs, starts, k, clue.longest, cells, n, window, scratch, steps);
+        return solve_wide<2>(runs, starts, k, clue.longest, clue.short_lengths, cells, n, window, scratch, steps);
     case 3:
-        return solve_wide<3>(runs, starts, k, clue.longest, cells, n, window, scratch, steps);
+        return solve_wide<3>(runs, starts, k, clue.longest, clue.short_lengths, cells, n, window, scratch, steps);
     case 4:
-        return solve_wide<4>(runs, starts, k, clue.longest, cells, n, window, scratch, steps);
+        return solve_wide<4>(runs, starts, k, clue.longest, clue.short_lengths, cells, n, window, scratch, steps);
     default:
-        return solve_wide<0>(runs, starts, k, clue.longest, cells, n, window, scratch, steps);
+        return solve_wide<0>(runs, starts, k, clue.longest, clue.short_lengths, cells, n, window, scratch, steps);
     }
 }
 
@@ -991,13 +991,15 @@ bool solve_middle(const LineClue& clue, std::int32_t first_run, std::int32_t k, 
 bool prepare_line_clue(const std::int32_t* runs, std::int32_t count, std::int32_t* starts, LineClue& clue)
 {
     assert(count >= 0);
-    clue = LineClue{runs, starts, count, 0};
+    clue = LineClue{runs, starts, count, 0, 0};
     starts[0] = 0;
     for (std::int32_t j = 0; j < count; ++j) {
         if (runs[j] < 1)
             return false;
         starts[j + 1] = starts[j] + runs[j] + 1;
         clue.longest = std::max(clue.longest, runs[j]);
+        if (runs[j] <= short_run)
+            clue.short_lengths |= std::uint32_t(1) << (runs[j] - 1);
     }
     return true;
 }

@@ -44,12 +44,14 @@ struct LineScratch {
 // A clue with the room its runs take worked out once, so that solving a
 // line costs nothing per run that the solve does not look at: starts[j] is
 // the room runs 0..j-1 take, each with the empty cell after it (count + 1
-// entries), and longest the longest run.
+// entries), longest the longest run, and bit r - 1 of short_lengths set
+// when a run of r cells, r up to 8, is among them.
 struct LineClue {
     const std::int32_t* runs = nullptr;
     const std::int32_t* starts = nullptr;
     std::int32_t count = 0;
     std::int32_t longest = 0;
+    std::uint32_t short_lengths = 0;
 };
 
 // Fills starts (count + 1 entries) for runs[0, count) and points clue at
