@@ -60,7 +60,6 @@ void prepare_board(Board& board, std::int32_t width, std::int32_t height, const 
     board.queue.assign(lines + 1, 0);
     board.queued.assign(lines, 0);
     board.line.assign(std::size_t(std::max(width, height)) + 1, unknown);
-    board.line_before.assign(board.line.size(), unknown);
     reserve_line_scratch(board.scratch, std::max(width, height));
     std::vector<std::uint8_t>& grid = board.grid;
     grid.reserve(cell_total);
@@ -194,7 +193,6 @@ Flow propagate(Board& board)
         std::int32_t length = 0;
         line_shape(board, line, first, stride, length);
         std::uint8_t* const cells = board.line.data();
-        std::uint8_t* const before = board.line_before.data();
         // Only the cells between the known ends last read are copied and
         // compared: the solve reads no other, and changes none.
         LineEnds& ends = board.ends[std::size_t(line)];
@@ -205,7 +203,6 @@ Flow propagate(Board& board)
         const std::uint8_t* const from = stride == 1 ? board.cells.data() + first
                                                      : board.by_column.data() + first * std::size_t(board.height);
         std::copy(from + low, from + high, cells + low);
-        std::copy(cells + low, cells + high, before + low);
         // A column still counts one step a cell for reading it and one for
         // writing it back (the grid takes its changes a cache line a cell),
         // as before the copy, so that the work bound means what it did.
@@ -216,8 +213,10 @@ Flow propagate(Board& board)
             clear_queue(board);
             return Flow::contradiction;
         }
-        // Compared with the copy, not the grid, so that a column is not read
-        // a second time a cache line a cell.
+        // Compared with the stretch it was copied from, which still holds
+        // the line as read (a cell changed below is behind the comparison);
+        // for a column that is the column-major copy, read a byte a cell.
+        const std::uint8_t* const before = from;
         const bool is_row = line < board.height;
         for (std::int32_t i = low; i < high; ++i) {
             // Eight cells at a time while they are unchanged.
@@ -355,7 +354,7 @@ std::size_t board_bytes(const Board& board)
     return bytes_of(board.cells) + bytes_of(board.by_column) + bytes_of(board.guide) + bytes_of(board.differ) + bytes_of(board.differ_scratch) + bytes_of(board.trail) +
            bytes_of(board.queue) + bytes_of(board.queued) + bytes_of(board.line) + bytes_of(board.levels) +
            bytes_of(board.probe_cells) + bytes_of(board.probe_values) + bytes_of(board.probe_common) +
-           bytes_of(board.grid) + bytes_of(board.line_before) + bytes_of(board.line_clues) +
+           bytes_of(board.grid) + bytes_of(board.line_clues) +
            bytes_of(board.clue_starts) + bytes_of(board.clue_broken) + bytes_of(board.ends) + line_scratch_bytes(board.scratch);
 }
 

@@ -53,7 +53,6 @@ struct Board {
     std::vector<std::int32_t> differ_scratch;  // one row's worth, for the scans
     std::int64_t steps = 0;
     std::int64_t bound = 0;
-    std::vector<std::uint8_t> line_before;     // the line as read, to find what a solve changed
 };
 
 inline std::int32_t line_count(const Board& board)
