@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "solve/line_solver.h"
@@ -207,6 +208,23 @@ Clue clue_of(const std::vector<std::uint8_t>& solution)
 // many words, runs longer than 64 cells, known cells scattered or gathered
 // at the ends, and known cells that fit no arrangement: the solver agrees
 // with the plain deduction on every one.
+// Solves cells for clue and checks that the solver gives what the plain
+// deduction gives, and leaves the cells as they were when nothing fits;
+// counts the lines refused and those with a cell fixed.
+void expect_plain_deduction(const Clue& clue, const std::vector<std::uint8_t>& cells, solve::LineScratch& scratch,
+                            std::int64_t& steps, int& refused, int& fixed)
+{
+    std::vector<std::uint8_t> expected = cells;
+    const bool any = plain_deduction(clue, expected);
+    std::vector<std::uint8_t> solved = cells;
+    const bool ok = solve::solve_line(clue.data(), static_cast<std::int32_t>(clue.size()), solved.data(),
+                                      static_cast<std::int32_t>(cells.size()), scratch, steps);
+    ASSERT_EQ(ok, any);
+    ASSERT_EQ(solved, ok ? expected : cells);
+    refused += !ok;
+    fixed += ok && solved != cells;
+}
+
 TEST(SolveLine, MatchesThePlainDeductionOnLongLines)
 {
     solve::LineScratch scratch;
@@ -233,15 +251,10 @@ TEST(SolveLine, MatchesThePlainDeductionOnLongLines)
             const std::size_t at = next_random(state) % std::size_t(length);
             cells[at] = solution[at] == solve::filled ? solve::empty : solve::filled;
         }
-        std::vector<std::uint8_t> expected = cells;
-        const bool any = plain_deduction(clue, expected);
-        std::vector<std::uint8_t> solved = cells;
-        const bool ok =
-            solve::solve_line(clue.data(), static_cast<std::int32_t>(clue.size()), solved.data(), length, scratch, steps);
-        ASSERT_EQ(ok, any) << "trial " << trial;
-        ASSERT_EQ(solved, ok ? expected : cells) << "trial " << trial;
-        refused += !ok;
-        fixed += ok && solved != cells;
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        expect_plain_deduction(clue, cells, scratch, steps, refused, fixed);
+        if (HasFatalFailure())
+            return;
     }
     // The cases are not all of one kind.
     EXPECT_GT(refused, 50);
@@ -281,15 +294,10 @@ TEST(SolveLine, MatchesThePlainDeductionAcrossUnknownStretches)
             const std::size_t at = next_random(state) % std::size_t(length);
             cells[at] = solution[at] == solve::filled ? solve::empty : solve::filled;
         }
-        std::vector<std::uint8_t> expected = cells;
-        const bool any = plain_deduction(clue, expected);
-        std::vector<std::uint8_t> solved = cells;
-        const bool ok =
-            solve::solve_line(clue.data(), static_cast<std::int32_t>(clue.size()), solved.data(), length, scratch, steps);
-        ASSERT_EQ(ok, any) << "trial " << trial;
-        ASSERT_EQ(solved, ok ? expected : cells) << "trial " << trial;
-        refused += !ok;
-        fixed += ok && solved != cells;
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        expect_plain_deduction(clue, cells, scratch, steps, refused, fixed);
+        if (HasFatalFailure())
+            return;
     }
     EXPECT_GT(refused, 30);
     EXPECT_GT(fixed, 1000);
