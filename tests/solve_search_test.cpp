@@ -15,6 +15,7 @@
 #include "solve/board.h"
 #include "solve/check.h"
 #include "solve/search.h"
+#include "test_support.h"
 
 namespace {
 
@@ -53,21 +54,6 @@ Picture blocks(int w, int h, int side)
 {
     return picture_of(std::to_string(w) + "x" + std::to_string(h) + " blocks of " + std::to_string(side), w, h,
                       [=](int x, int y) { return (x / side + y / side) % 2 == 0; });
-}
-
-Clue runs_of(const std::vector<int>& line)
-{
-    Clue clue;
-    int run = 0;
-    for (std::size_t i = 0; i <= line.size(); ++i) {
-        if (i < line.size() && line[i] == 1) {
-            ++run;
-        } else if (run != 0) {
-            clue.push_back(run);
-            run = 0;
-        }
-    }
-    return clue;
 }
 
 struct Puzzle {

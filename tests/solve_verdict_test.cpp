@@ -16,21 +16,6 @@ namespace {
 
 using Clue = std::vector<std::int32_t>;
 
-Clue runs_of(const std::vector<int>& line)
-{
-    Clue clue;
-    int run = 0;
-    for (std::size_t i = 0; i <= line.size(); ++i) {
-        if (i < line.size() && line[i]) {
-            ++run;
-        } else if (run != 0) {
-            clue.push_back(run);
-            run = 0;
-        }
-    }
-    return clue;
-}
-
 // A puzzle given by its clues, solved by brute force: rows are enumerated
 // from every line of the width that has the row's clue, columns checked as
 // the rows are laid down.

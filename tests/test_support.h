@@ -52,6 +52,22 @@ inline std::vector<std::pair<scripted::Style, std::string>> shown_boxes()
     return boxes;
 }
 
+// The runs of filled cells (1) along a line of 0/1 values: its clue.
+inline std::vector<std::int32_t> runs_of(const std::vector<int>& line)
+{
+    std::vector<std::int32_t> clue;
+    std::int32_t run = 0;
+    for (std::size_t i = 0; i <= line.size(); ++i) {
+        if (i < line.size() && line[i] == 1) {
+            ++run;
+        } else if (run != 0) {
+            clue.push_back(run);
+            run = 0;
+        }
+    }
+    return clue;
+}
+
 // The record's cells as rows of 'X' (filled) and '.' (empty), top row first.
 inline fixture::Picture cells_of(const Nonogram& nonogram)
 {
