@@ -375,10 +375,13 @@ void build_side(const std::uint64_t* may_empty, const std::uint64_t* may_fill, s
         const std::uint64_t* const piece = base + std::size_t(p) * side.words;
         std::uint64_t* const fit = side.short_fits + std::size_t(r - 1) * side.words;
         const int shift = r - (1 << p);   // below 64: r is at most short_run
-        for (std::int32_t w = 0; w < side.words; ++w) {
-            const std::uint64_t low = w >= 1 ? piece[w - 1] : 0;
-            fit[w] = piece[w] & (shift == 0 ? piece[w] : (piece[w] << shift) | (low >> (64 - shift)));
+        if (shift == 0) {
+            std::copy(piece, piece + side.words, fit);
+            continue;
         }
+        fit[0] = piece[0] & (piece[0] << shift);
+        for (std::int32_t w = 1; w < side.words; ++w)
+            fit[w] = piece[w] & ((piece[w] << shift) | (piece[w - 1] >> (64 - shift)));
     }
 }
 
