@@ -262,6 +262,13 @@ void and_shifted(const std::uint64_t* in, std::int32_t words, std::int32_t by, s
 {
     const std::int32_t whole = by / 64;
     const int shift = by % 64;
+    if (whole == 0 && shift != 0 && words > 0) {
+        // A shift within a word, the common case, without a test per word.
+        out[0] = in[0] & (in[0] << shift);
+        for (std::int32_t w = 1; w < words; ++w)
+            out[w] = in[w] & ((in[w] << shift) | (in[w - 1] >> (64 - shift)));
+        return;
+    }
     for (std::int32_t w = 0; w < words; ++w) {
         const std::uint64_t high = w >= whole ? in[w - whole] : 0;
         const std::uint64_t low = w - whole >= 1 ? in[w - whole - 1] : 0;
