@@ -203,9 +203,11 @@ void solve_blank(const std::int32_t* clue, std::int32_t clue_count, std::uint8_t
 
 // out[0, count) = bits[offset, offset + count), the rest of its last word
 // cleared. bits must have a word past the last one read.
+// fixed_words, when not 0, is words_for(count), known where it is called.
+template <std::int32_t fixed_words = 0>
 [[gnu::always_inline]] inline void extract(const std::uint64_t* bits, std::int32_t offset, std::int32_t count, std::uint64_t* out)
 {
-    const std::int32_t words = words_for(count);
+    const std::int32_t words = fixed_words > 0 ? fixed_words : words_for(count);
     const std::uint64_t* const from = bits + offset / 64;
     const int shift = offset % 64;
     if (shift == 0) {
@@ -218,9 +220,10 @@ void solve_blank(const std::int32_t* clue, std::int32_t clue_count, std::uint8_t
 }
 
 // bits[offset + d] |= in[d] for d < count; in is clear above count.
+template <std::int32_t fixed_words = 0>
 [[gnu::always_inline]] inline void or_at(std::uint64_t* bits, std::int32_t offset, const std::uint64_t* in, std::int32_t count)
 {
-    const std::int32_t words = words_for(count);
+    const std::int32_t words = fixed_words > 0 ? fixed_words : words_for(count);
     std::uint64_t* const to = bits + offset / 64;
     const int shift = offset % 64;
     if (shift == 0) {
@@ -286,9 +289,10 @@ void and_shifted(const std::uint64_t* in, std::int32_t words, std::int32_t by, s
 
 // out[d] = in[count - 1 - d]; in is clear above count, spare has
 // words_for(count) + 1 words.
+template <std::int32_t fixed_words = 0>
 [[gnu::always_inline]] inline void turn_round(const std::uint64_t* in, std::int32_t count, std::uint64_t* spare, std::uint64_t* out)
 {
-    const std::int32_t words = words_for(count);
+    const std::int32_t words = fixed_words > 0 ? fixed_words : words_for(count);
     for (std::int32_t w = 0; w < words; ++w)
         spare[w] = reverse_bits(in[words - 1 - w]);
     spare[words] = 0;
@@ -495,7 +499,7 @@ std::int32_t reach_from_left(const Runs<reversed>& runs, std::int32_t window,
         }
         rows[computed++] = j;
         const std::int32_t start = runs.lo(j);
-        extract(side.gap, start, window, open);
+        extract<fixed_words>(side.gap, start, window, open);
         std::uint64_t* const row = table + std::size_t(j) * stride;
         if (j == 0) {
             std::fill(end, end + words, 0);
@@ -508,8 +512,13 @@ std::int32_t reach_from_left(const Runs<reversed>& runs, std::int32_t window,
                 const std::uint64_t* const fit = side.short_fits + std::size_t(run - 1) * side.words;
                 const int bit_shift = start % 64;
                 const std::uint64_t* from = fit + start / 64;
-                for (std::int32_t w = 0; w < words; ++w)
-                    end[w] &= bit_shift == 0 ? from[w] : (from[w] >> bit_shift) | (from[w + 1] << (64 - bit_shift));
+                if (bit_shift == 0) {
+                    for (std::int32_t w = 0; w < words; ++w)
+                        end[w] &= from[w];
+                } else {
+                    for (std::int32_t w = 0; w < words; ++w)
+                        end[w] &= (from[w] >> bit_shift) | (from[w + 1] << (64 - bit_shift));
+                }
             }
             std::int32_t shift = 0;   // a longer run is built from power-of-two pieces
             for (std::int32_t p = 0; run > short_run && (std::int64_t(1) << p) <= run; ++p) {
@@ -774,7 +783,7 @@ bool solve_wide(const std::int32_t* clue, const std::int32_t* starts, std::int32
     for (std::int32_t r = 0; r < right_count; ++r) {
         const std::int32_t j = k - reverse_rows[right_count - 1 - r];
         right_rows[r] = j;
-        turn_round(reverse + std::size_t(k - j) * stride, window, spare, mirrored + std::size_t(j) * stride);
+        turn_round<fixed_words>(reverse + std::size_t(k - j) * stride, window, spare, mirrored + std::size_t(j) * stride);
     }
     rows += right_count;
     std::uint64_t* const ones = scratch.ones.data();
@@ -838,7 +847,7 @@ bool solve_wide(const std::int32_t* clue, const std::int32_t* starts, std::int32
         ++rows;
         for (std::int32_t w = 0; w < words; ++w)
             placed[w] = left[w] & right[w];
-        or_at(can_gap, runs.lo(j), placed, window);
+        or_at<fixed_words>(can_gap, runs.lo(j), placed, window);
         if (j == k)
             break;
         // Run j starting at split runs.lo(j) + d: its end fits, and the split
@@ -859,7 +868,7 @@ bool solve_wide(const std::int32_t* clue, const std::int32_t* starts, std::int32
             continue;
         if (run <= short_run) {
             // Widened once for all the runs of its length, after the loop.
-            or_at(short_starts + std::size_t(run - 1) * set_words, runs.lo(j - 1), placed, window);
+            or_at<fixed_words>(short_starts + std::size_t(run - 1) * set_words, runs.lo(j - 1), placed, window);
             short_used |= 1u << (run - 1);
             continue;
         }
