@@ -14,6 +14,7 @@
 
 #include "solve/board.h"
 #include "solve/check.h"
+#include "solve/clause_search.h"
 #include "solve/search.h"
 #include "test_support.h"
 
@@ -285,15 +286,21 @@ struct ProbingRun {
     std::vector<std::uint8_t> root;
 };
 
-ProbingRun run_probing(const Puzzle& puzzle, const Picture& picture, bool by_most_fixed, bool keep_probes)
+// A board with the picture as its guide and no bound, after line logic.
+void propagated_root(const Puzzle& puzzle, const Picture& picture, solve::Board& root)
 {
-    ProbingRun run;
-    solve::Board root;
     solve::prepare_board(root, puzzle.width, puzzle.height, puzzle.columns, puzzle.rows, picture.cells.data(),
                          std::numeric_limits<std::int64_t>::max());
     for (int line = 0; line < puzzle.width + puzzle.height; ++line)
         solve::enqueue(root, line);
     EXPECT_EQ(solve::propagate(root), solve::Flow::ok);
+}
+
+ProbingRun run_probing(const Puzzle& puzzle, const Picture& picture, bool by_most_fixed, bool keep_probes)
+{
+    ProbingRun run;
+    solve::Board root;
+    propagated_root(puzzle, picture, root);
     if (root.unknown_count == 0)
         return run;
     solve::ProbingSearch probing;
@@ -336,12 +343,48 @@ void expect_probing_verdict(const Picture& picture, bool by_most_fixed)
     EXPECT_EQ(kept.root, every.root);
 }
 
+// The clause search alone from the root that line logic leaves, with the
+// picture as its guide and no bound, in turns of a few hundred steps: a
+// second solution when the plain search finds two, none when it finds one.
+// Half way, the cells of the only solution, or those both solutions share
+// (which leaves a second solution), are set at the root, as the other
+// searches set the cells they prove.
+void expect_clause_verdict(const Picture& picture)
+{
+    SCOPED_TRACE(picture.name);
+    const Puzzle puzzle = puzzle_of(picture);
+    solve::Board root;
+    propagated_root(puzzle, picture, root);
+    if (root.unknown_count == 0)
+        return;
+    const PlainResult plain = plain_search(puzzle);
+    solve::ClauseSearch clauses;
+    std::vector<std::uint8_t> grid;
+    solve::Search search = solve::Search::out_of_steps;
+    for (int turn = 0; search == solve::Search::out_of_steps; ++turn) {
+        if (turn == 3)
+            for (std::size_t cell = 0; cell < root.cells.size(); ++cell)
+                if (root.cells[cell] == solve::unknown &&
+                    plain.solutions.front()[cell] == plain.solutions.back()[cell])
+                    solve::set_cell(root, cell, plain.solutions.front()[cell] != 0 ? solve::filled : solve::empty);
+        search = solve::continue_clause_search(root, clauses, root.steps + 300, grid);
+    }
+    if (plain.solutions.size() == 2) {
+        ASSERT_EQ(search, solve::Search::found);
+        EXPECT_TRUE(has_clues(puzzle, grid));
+        EXPECT_NE(grid, picture.cells);
+    } else {
+        EXPECT_EQ(search, solve::Search::exhausted);
+    }
+}
+
 } // namespace
 
-// The probing search under each branching rule: stripes of each period and
-// width up to 10 x 10, both diagonals, and two larger; block checkerboards;
-// random pictures.
-TEST(SolveSearch, ProbingSearchSettlesAsThePlainSearch)
+namespace {
+
+// Stripes of each period and width up to 10 x 10, both diagonals, and two
+// larger; block checkerboards; random pictures.
+std::vector<Picture> searched_pictures()
 {
     std::vector<Picture> pictures;
     for (int h = 4; h <= 10; h += 2)
@@ -365,6 +408,15 @@ TEST(SolveSearch, ProbingSearchSettlesAsThePlainSearch)
         pictures.push_back(
             picture_of("random " + std::to_string(trial), w, h, [&](int, int) { return random() % 100 < density; }));
     }
+    return pictures;
+}
+
+} // namespace
+
+// The probing search under each branching rule.
+TEST(SolveSearch, ProbingSearchSettlesAsThePlainSearch)
+{
+    const std::vector<Picture> pictures = searched_pictures();
     for (const Picture& picture : pictures)
         for (bool by_most_fixed : {false, true}) {
             expect_probing_verdict(picture, by_most_fixed);
@@ -481,5 +533,50 @@ TEST(SolveSearch, ProbingFindsFarSecondSolutions)
         const solve::CheckResult result =
             solve::check_clues(puzzle.width, puzzle.height, puzzle.columns, puzzle.rows, picture.cells.data());
         expect_second_solution(puzzle, picture, result);
+    }
+}
+
+// The clause search on the same pictures.
+TEST(SolveSearch, ClauseSearchSettlesAsThePlainSearch)
+{
+    for (const Picture& picture : searched_pictures()) {
+        expect_clause_verdict(picture);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// Stripes on which line logic fixes no cell and the other searches need
+// ten to twenty times the bound; the clause search settles them within it.
+// The second solutions differ from the picture in most cells (their grids
+// are checked here); that the guessing ones have only the picture was also
+// found by the probing search alone, given twenty times the bound.
+TEST(SolveSearch, ClauseSearchSettlesFarStripes)
+{
+    struct Case {
+        Picture picture;
+        solve::Verdict verdict;
+    };
+    const Case cases[] = {
+        {stripes(24, 20, false, 6, 2), solve::Verdict::several},
+        {stripes(20, 24, true, 6, 2), solve::Verdict::several},
+        {stripes(32, 28, false, 8, 3), solve::Verdict::several},
+        {stripes(20, 32, false, 8, 3), solve::Verdict::guessing},
+        {stripes(28, 32, false, 7, 3), solve::Verdict::guessing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture.name);
+        const Puzzle puzzle = puzzle_of(c.picture);
+        const solve::CheckResult result =
+            solve::check_clues(puzzle.width, puzzle.height, puzzle.columns, puzzle.rows, c.picture.cells.data());
+        if (c.verdict == solve::Verdict::several) {
+            expect_second_solution(puzzle, c.picture, result);
+        } else {
+            EXPECT_EQ(result.verdict, c.verdict);
+            EXPECT_EQ(result.first, c.picture.cells);
+            // Line logic fixes no cell, so the first open cell is the first.
+            EXPECT_EQ(result.row, 0);
+            EXPECT_EQ(result.column, 0);
+        }
     }
 }

@@ -239,6 +239,34 @@ Flow propagate(Board& board)
     return Flow::ok;
 }
 
+// Whether a grid of 0/1 cells has exactly these clues.
+bool grid_fits_clues(std::int32_t width, std::int32_t height, const std::vector<ClueList>& column_clues,
+                const std::vector<ClueList>& row_clues, const std::uint8_t* grid)
+{
+    auto fits = [&](const ClueList& clue, std::size_t first, std::size_t stride, std::int32_t length) {
+        std::size_t next = 0;
+        std::int32_t run = 0;
+        for (std::int32_t i = 0; i <= length; ++i) {
+            if (i < length && grid[first + std::size_t(i) * stride] != 0) {
+                ++run;
+            } else if (run != 0) {
+                if (next == clue.size() || clue[next] != run)
+                    return false;
+                ++next;
+                run = 0;
+            }
+        }
+        return next == clue.size();
+    };
+    for (std::int32_t y = 0; y < height; ++y)
+        if (!fits(row_clues[std::size_t(y)], std::size_t(y) * std::size_t(width), 1, width))
+            return false;
+    for (std::int32_t x = 0; x < width; ++x)
+        if (!fits(column_clues[std::size_t(x)], std::size_t(x), std::size_t(width), height))
+            return false;
+    return true;
+}
+
 std::int64_t unsatisfied_cell(Board& board)
 {
     board.steps += line_count(board);

@@ -121,6 +121,11 @@ Flow propagate(Board& board);
 // they break, to branch on.
 std::int64_t unsatisfied_cell(Board& board);
 
+// Whether a grid of 0/1 cells (row by row, nonzero filled) has exactly
+// these clues.
+bool grid_fits_clues(std::int32_t width, std::int32_t height, const std::vector<ClueList>& column_clues,
+                     const std::vector<ClueList>& row_clues, const std::uint8_t* grid);
+
 // The known cells completed with the guide, as 0/1 cells.
 void complete_with_guide(const Board& board, std::vector<std::uint8_t>& grid);
 

@@ -26,6 +26,7 @@
 #include <limits>
 
 #include "solve/board.h"
+#include "solve/clause_search.h"
 #include "solve/scan.h"
 #include "solve/search.h"
 
@@ -37,34 +38,6 @@ std::int64_t saturating_add(std::int64_t a, std::int64_t b)
 {
     assert(a >= 0 && b >= 0);
     return a > std::numeric_limits<std::int64_t>::max() - b ? std::numeric_limits<std::int64_t>::max() : a + b;
-}
-
-// Whether a grid of 0/1 cells has exactly these clues.
-bool fits_clues(std::int32_t width, std::int32_t height, const std::vector<ClueList>& column_clues,
-                const std::vector<ClueList>& row_clues, const std::uint8_t* grid)
-{
-    auto fits = [&](const ClueList& clue, std::size_t first, std::size_t stride, std::int32_t length) {
-        std::size_t next = 0;
-        std::int32_t run = 0;
-        for (std::int32_t i = 0; i <= length; ++i) {
-            if (i < length && grid[first + std::size_t(i) * stride] != 0) {
-                ++run;
-            } else if (run != 0) {
-                if (next == clue.size() || clue[next] != run)
-                    return false;
-                ++next;
-                run = 0;
-            }
-        }
-        return next == clue.size();
-    };
-    for (std::int32_t y = 0; y < height; ++y)
-        if (!fits(row_clues[std::size_t(y)], std::size_t(y) * std::size_t(width), 1, width))
-            return false;
-    for (std::int32_t x = 0; x < width; ++x)
-        if (!fits(column_clues[std::size_t(x)], std::size_t(x), std::size_t(width), height))
-            return false;
-    return true;
 }
 
 void name_cell(const Board& board, std::size_t cell, CheckResult& result)
@@ -106,7 +79,7 @@ void give_undecided(const Board& board, std::size_t cell, CheckResult& result)
     name_cell(board, cell, result);
 }
 
-CheckResult check_on(Board& board, PlainSearch& plain, ProbingSearch& probing, ProbingSearch& second, std::int32_t width, std::int32_t height, const std::vector<ClueList>& column_clues,
+CheckResult check_on(Board& board, PlainSearch& plain, ProbingSearch& probing, ProbingSearch& second, ClauseSearch& clauses, std::int32_t width, std::int32_t height, const std::vector<ClueList>& column_clues,
                      const std::vector<ClueList>& row_clues, const std::uint8_t* picture, std::int64_t step_bound)
 {
     CheckResult result;
@@ -201,6 +174,7 @@ CheckResult check_on(Board& board, PlainSearch& plain, ProbingSearch& probing, P
     const std::int64_t rest_parts = logic_fixed_nothing ? 1 : 4;
     const std::int64_t probing_parts = logic_fixed_nothing ? 5 : 7;
     const std::int64_t second_parts = logic_fixed_nothing ? 5 : 0;
+    const std::int64_t clause_parts = 4;
     auto settle = [&](Search search) {
         if (search == Search::found) {
             result.second = grid;
@@ -220,7 +194,7 @@ CheckResult check_on(Board& board, PlainSearch& plain, ProbingSearch& probing, P
     // Whether a turn of the plain or a probing search has settled the
     // check (the verdict is then in result) or the bound is spent.
     auto search_turns = [&]() {
-        const std::int64_t rest = board.steps - start - plain.spent - probing.spent - second.spent;
+        const std::int64_t rest = board.steps - start - plain.spent - probing.spent - second.spent - clauses.spent;
         const std::int64_t part = rest > head_start ? (rest - head_start) / rest_parts : 0;
         if (5 * part > plain.spent) {
             const std::int64_t turn = std::max(5 * part - plain.spent, least_turn);
@@ -235,6 +209,11 @@ CheckResult check_on(Board& board, PlainSearch& plain, ProbingSearch& probing, P
         if (second_parts * part > second.spent) {
             const std::int64_t turn = std::max(second_parts * part - second.spent, least_turn);
             if (settle(continue_probing_search(board, second, saturating_add(board.steps, turn), grid)))
+                return true;
+        }
+        if (clause_parts * part > clauses.spent) {
+            const std::int64_t turn = std::max(clause_parts * part - clauses.spent, least_turn);
+            if (settle(continue_clause_search(board, clauses, saturating_add(board.steps, turn), grid)))
                 return true;
         }
         return false;
@@ -297,15 +276,16 @@ CheckResult check_clues(std::int32_t width, std::int32_t height, const std::vect
     assert(column_clues.size() == std::size_t(width) && row_clues.size() == std::size_t(height));
     // The search trusts its guide to solve every line; a grid that does not
     // is no guide at all.
-    if (picture != nullptr && !fits_clues(width, height, column_clues, row_clues, picture))
+    if (picture != nullptr && !grid_fits_clues(width, height, column_clues, row_clues, picture))
         picture = nullptr;
     Board board;
     PlainSearch plain;
     ProbingSearch probing;
     ProbingSearch second;
     second.by_most_fixed = true;
-    CheckResult result = check_on(board, plain, probing, second, width, height, column_clues, row_clues, picture, step_bound);
-    result.memory_bytes = board_bytes(board) + bytes_of(plain.path) + probing_bytes(probing) + probing_bytes(second) + bytes_of(result.first) + bytes_of(result.second);
+    ClauseSearch clauses;
+    CheckResult result = check_on(board, plain, probing, second, clauses, width, height, column_clues, row_clues, picture, step_bound);
+    result.memory_bytes = board_bytes(board) + bytes_of(plain.path) + probing_bytes(probing) + probing_bytes(second) + clause_search_bytes(clauses) + bytes_of(result.first) + bytes_of(result.second);
     result.steps = board.steps;
     return result;
 }
