@@ -24,12 +24,11 @@
 // 8 to 32 in steps of 4: diagonal and anti-diagonal stripes of periods 2 to
 // 8 and every width, block checkerboards of sides 1 to 4, and random
 // pictures), each verdict checked; counters give how many are settled and
-// how, and the label names the first left undecided. A handful of striped
-// pictures on which line logic fixes no cell stay undecided (15 of 3,136):
-// some have a second solution that differs from the picture in hundreds of
-// cells, some one solution whose proof takes billions of steps of line
-// logic and search. The benchmark fails on a verdict that does not hold,
-// not on those.
+// how, and the label names the first left undecided. Four striped
+// pictures on which line logic fixes no cell stay undecided (of 3,136):
+// they have second solutions that differ from the picture in about 300
+// cells, which the clause search alone needs 0.2 to 1.4 billion steps to
+// find. The benchmark fails on a verdict that does not hold, not on those.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -9,12 +9,15 @@
 // spends its share of steps is left for the next pass, which gets four
 // times as many.
 //
-// Beside that work, two searches that are never given up take turns once a
-// thirty-second of the bound is spent: a plain search in reading order and
-// a probing search (two of them, branching by different rules, when line
-// logic fixes no cell). Striped pictures, on which line logic fixes no
-// cell, need them: the probing search finds second solutions dozens of
-// cells away from the picture that no cell's guided search reaches.
+// Beside that work, searches that are never given up take turns once a
+// thirty-second of the bound is spent: a plain search in reading order, a
+// probing search (two of them, branching by different rules, when line
+// logic fixes no cell) and a clause search (clause_search.cpp), which
+// learns a clause from each dead end. Striped pictures, on which line logic
+// fixes no cell, need them: the probing search finds second solutions
+// dozens of cells away from the picture that no cell's guided search
+// reaches, and the clause search settles stripes whose second solution
+// differs from the picture in most cells, or that have none.
 //
 // All work is counted in steps (cells visited by the line solver and by the
 // completion checks), never the clock, so a picture gets the same verdict and
@@ -161,13 +164,13 @@ CheckResult check_on(Board& board, PlainSearch& plain, ProbingSearch& probing, P
     // The plain and the probing search take their turns once the rest has
     // spent a thirty-second of the bound (nearly every random picture is
     // settled by then); from then on, for every four steps of the rest the
-    // plain search gets five, more than a quarter of the bound, and the
-    // probing search, which settles most striped pictures, seven. When line
-    // logic fixes no cell, every cell's guided search spends its share in
-    // vain, so the rest gets one part, and two probing searches that branch
-    // by different rules get five each: on such stripes either rule may be
-    // the one that finds the second solution, in a fraction of the other's
-    // steps.
+    // plain search gets five, more than a quarter of the bound, the probing
+    // search, which settles most striped pictures, seven, and the clause
+    // search four. When line logic fixes no cell, every cell's guided
+    // search spends its share in vain, so the rest gets one part, and two
+    // probing searches that branch by different rules get five each: on
+    // such stripes either rule may be the one that finds the second
+    // solution, in a fraction of the other's steps.
     const std::int64_t start = board.steps;
     const std::int64_t head_start = step_bound / 32;
     const std::int64_t least_turn = step_bound / 64 + 1;
