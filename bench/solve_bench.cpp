@@ -24,11 +24,12 @@
 // 8 to 32 in steps of 4: diagonal and anti-diagonal stripes of periods 2 to
 // 8 and every width, block checkerboards of sides 1 to 4, and random
 // pictures), each verdict checked; counters give how many are settled and
-// how, and the label names the first left undecided. Four striped
+// how, and the label names the first left undecided. Nine striped
 // pictures on which line logic fixes no cell stay undecided (of 3,136):
-// they have second solutions that differ from the picture in about 300
-// cells, which the clause search alone needs 0.2 to 1.4 billion steps to
-// find. The benchmark fails on a verdict that does not hold, not on those.
+// four have second solutions that differ from the picture in about 300
+// cells, which the clause search alone needs 1.2 to 8.5 billion steps to
+// find; the others need more of a search than its share of the bound. The
+// benchmark fails on a verdict that does not hold, not on those.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -323,9 +324,15 @@ std::vector<bench::Picture>& family_pictures()
         all.push_back(stripes(24, 24, false, 6, 2));
         // Line logic fixes no cell: settled by the probing search that
         // branches by the product, and by the one that branches on the
-        // probe that fixed most.
+        // probe that fixed most; the second (24 x 28) needs more of the
+        // latter than its share of the bound, since the clause search
+        // took most of it.
         all.push_back(stripes(32, 32, false, 8, 2));
         all.push_back(stripes(24, 28, false, 7, 2));
+        // Settled by the clause search: a second solution far from the
+        // picture, and one solution only.
+        all.push_back(stripes(32, 28, false, 8, 3));
+        all.push_back(stripes(20, 32, false, 8, 3));
         for (int side = 1; side <= 4; ++side)
             all.push_back(blocks(32, 32, side));
         return all;

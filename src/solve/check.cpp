@@ -161,23 +161,26 @@ CheckResult check_on(Board& board, PlainSearch& plain, ProbingSearch& probing, P
         board.guide_solves = true;
     }
 
-    // The plain and the probing search take their turns once the rest has
-    // spent a thirty-second of the bound (nearly every random picture is
-    // settled by then); from then on, for every four steps of the rest the
-    // plain search gets five, more than a quarter of the bound, the probing
-    // search, which settles most striped pictures, seven, and the clause
-    // search four. When line logic fixes no cell, every cell's guided
-    // search spends its share in vain, so the rest gets one part, and two
-    // probing searches that branch by different rules get five each: on
-    // such stripes either rule may be the one that finds the second
-    // solution, in a fraction of the other's steps.
+    // The searches take their turns once the rest has spent a thirty-second
+    // of the bound (nearly every random picture is settled by then); from
+    // then on, for every four steps of the rest the plain search gets six,
+    // at least five sixteenths of what follows (so more than a quarter of
+    // the bound), the probing search, which settles most striped pictures,
+    // seven, and the clause search two. When line logic fixes no cell,
+    // every cell's guided search spends its share in vain, so the rest gets
+    // one part, the plain search ten (again five sixteenths), and
+    // the stripes are shared out by what settles them: the clause search
+    // fourteen, the probing search five and a second one, branching by the
+    // other rule, two (on some stripes it finds the second solution in a
+    // fraction of the first one's steps).
     const std::int64_t start = board.steps;
     const std::int64_t head_start = step_bound / 32;
     const std::int64_t least_turn = step_bound / 64 + 1;
     const std::int64_t rest_parts = logic_fixed_nothing ? 1 : 4;
+    const std::int64_t plain_parts = logic_fixed_nothing ? 10 : 6;
     const std::int64_t probing_parts = logic_fixed_nothing ? 5 : 7;
-    const std::int64_t second_parts = logic_fixed_nothing ? 5 : 0;
-    const std::int64_t clause_parts = 4;
+    const std::int64_t second_parts = logic_fixed_nothing ? 2 : 0;
+    const std::int64_t clause_parts = logic_fixed_nothing ? 14 : 2;
     auto settle = [&](Search search) {
         if (search == Search::found) {
             result.second = grid;
@@ -194,13 +197,13 @@ CheckResult check_on(Board& board, PlainSearch& plain, ProbingSearch& probing, P
         }
         return false;
     };
-    // Whether a turn of the plain or a probing search has settled the
+    // Whether a turn of one of the searches has settled the
     // check (the verdict is then in result) or the bound is spent.
     auto search_turns = [&]() {
         const std::int64_t rest = board.steps - start - plain.spent - probing.spent - second.spent - clauses.spent;
         const std::int64_t part = rest > head_start ? (rest - head_start) / rest_parts : 0;
-        if (5 * part > plain.spent) {
-            const std::int64_t turn = std::max(5 * part - plain.spent, least_turn);
+        if (plain_parts * part > plain.spent) {
+            const std::int64_t turn = std::max(plain_parts * part - plain.spent, least_turn);
             if (settle(continue_plain_search(board, plain, saturating_add(board.steps, turn), grid)))
                 return true;
         }

@@ -28,6 +28,10 @@ namespace solve {
 
 namespace {
 
+// What one step of the clause solver costs, in the check's steps (which
+// cost about a nanosecond each).
+constexpr std::int64_t clause_step_weight = 6;
+
 // A ladder variable, or a constant where the ladder has none.
 constexpr std::int64_t always = -2;
 constexpr std::int64_t never = -1;
@@ -227,7 +231,13 @@ Search continue_clause_search(Board& root, ClauseSearch& search, std::int64_t un
         const Literal unit = literal_of(static_cast<std::uint32_t>(cell), root.cells[cell] == filled);
         add_clause(search.solver, &unit, 1);
     }
-    const Sat sat = solve_clauses(search.solver, root.steps, std::min(until, root.bound));
+    // The solver counts a step per clause watch or literal it reads, which
+    // costs it several times what a step of the line solver does.
+    const std::int64_t stop = std::min(until, root.bound);
+    std::int64_t solver_steps = 0;
+    const Sat sat = solve_clauses(search.solver, solver_steps,
+                                  stop > root.steps ? (stop - root.steps) / clause_step_weight : 0);
+    root.steps += solver_steps * clause_step_weight;
     search.spent += root.steps - start;
     if (sat == Sat::unsatisfiable)
         return Search::exhausted;

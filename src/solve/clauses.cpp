@@ -149,11 +149,14 @@ void assign(ClauseSolver& solver, Literal literal, std::uint32_t reason)
     solver.trail.push_back(literal);
 }
 
-void backtrack(ClauseSolver& solver, std::uint32_t target)
+// Takes back every level above target; returns how many variables it
+// opened again.
+std::size_t backtrack(ClauseSolver& solver, std::uint32_t target)
 {
     if (current_level(solver) <= target)
-        return;
+        return 0;
     const std::size_t keep = solver.level_starts[target];
+    const std::size_t opened = solver.trail.size() - keep;
     for (std::size_t i = solver.trail.size(); i-- > keep;) {
         const Literal literal = solver.trail[i];
         const std::uint32_t variable = variable_of(literal);
@@ -166,19 +169,23 @@ void backtrack(ClauseSolver& solver, std::uint32_t target)
     solver.trail.resize(keep);
     solver.level_starts.resize(target);
     solver.propagated = keep;
+    return opened;
 }
 
 void attach(ClauseSolver& solver, std::uint32_t clause)
 {
     const std::uint32_t* const literals = literals_of(solver, clause);
-    solver.watches[literals[0]].push_back(Watch{clause, literals[1]});
-    solver.watches[literals[1]].push_back(Watch{clause, literals[0]});
+    // A clause of two literals is read from its watches alone.
+    const std::uint32_t flag = size_of(solver, clause) == 2 ? binary_watch : 0;
+    solver.watches[literals[0]].push_back(Watch{clause | flag, literals[1]});
+    solver.watches[literals[1]].push_back(Watch{clause | flag, literals[0]});
 }
 
 std::uint32_t store_clause(ClauseSolver& solver, const Literal* literals, std::size_t count, bool learnt,
                            std::uint32_t glue)
 {
     assert(count >= 2);
+    assert(solver.arena.size() + 2 + count < binary_watch);
     const std::uint32_t clause = static_cast<std::uint32_t>(solver.arena.size());
     solver.arena.push_back(static_cast<std::uint32_t>(count));
     solver.arena.push_back((glue << 1) | (learnt ? learnt_flag : 0));
@@ -201,8 +208,21 @@ std::uint32_t propagate(ClauseSolver& solver, std::int64_t& steps)
         while (i < count) {
             const Watch watch = watching[i++];
             steps += 1;
-            if (solver.value[watch.blocker] > 0) {
+            const std::int8_t blocker_value = solver.value[watch.blocker];
+            if (blocker_value > 0) {
                 watching[kept++] = watch;
+                continue;
+            }
+            if (watch.clause & binary_watch) {
+                watching[kept++] = watch;
+                const std::uint32_t clause = watch.clause & ~binary_watch;
+                if (blocker_value < 0) {
+                    while (i < count)
+                        watching[kept++] = watching[i++];
+                    watching.resize(kept);
+                    return clause;
+                }
+                assign(solver, watch.blocker, clause);
                 continue;
             }
             std::uint32_t* const literals = literals_of(solver, watch.clause);
@@ -259,15 +279,16 @@ std::uint32_t analyze(ClauseSolver& solver, std::uint32_t conflict, std::int64_t
         const std::uint32_t* const literals = literals_of(solver, clause);
         const std::uint32_t size = size_of(solver, clause);
         steps += size;
-        // A reason's first literal is the one it implied: the one resolved.
-        for (std::uint32_t k = resolved == no_literal ? 0 : 1; k < size; ++k) {
+        // A reason holds the literal it implied, the one resolved: skipped.
+        for (std::uint32_t k = 0; k < size; ++k) {
             const Literal literal = literals[k];
             const std::uint32_t variable = variable_of(literal);
-            if (solver.seen[variable] || solver.level[variable] == 0)
+            if (solver.seen[variable] || solver.level[variable] == 0 || literal == resolved)
                 continue;
             solver.seen[variable] = 1;
             solver.to_clear.push_back(variable);
             bump_variable(solver, variable);
+            steps += 2;
             if (solver.level[variable] >= level_now)
                 ++paths;
             else
@@ -288,15 +309,16 @@ std::uint32_t analyze(ClauseSolver& solver, std::uint32_t conflict, std::int64_t
     // hold at level 0) follows from them.
     std::size_t kept = 1;
     for (std::size_t i = 1; i < learning.size(); ++i) {
-        const std::uint32_t reason = solver.reason[variable_of(learning[i])];
+        const std::uint32_t own = variable_of(learning[i]);
+        const std::uint32_t reason = solver.reason[own];
         bool implied = reason != no_reason;
         if (implied) {
             const std::uint32_t* const literals = literals_of(solver, reason);
             const std::uint32_t size = size_of(solver, reason);
             steps += size;
-            for (std::uint32_t k = 1; k < size && implied; ++k) {
+            for (std::uint32_t k = 0; k < size && implied; ++k) {
                 const std::uint32_t variable = variable_of(literals[k]);
-                implied = solver.seen[variable] || solver.level[variable] == 0;
+                implied = variable == own || solver.seen[variable] || solver.level[variable] == 0;
             }
         }
         if (!implied)
@@ -459,7 +481,7 @@ Sat solve_clauses(ClauseSolver& solver, std::int64_t& steps, std::int64_t stop)
             }
             std::uint32_t glue = 0;
             const std::uint32_t back = analyze(solver, conflict, steps, glue);
-            backtrack(solver, back);
+            steps += 2 * static_cast<std::int64_t>(backtrack(solver, back));
             if (solver.learning.size() == 1) {
                 assign(solver, solver.learning[0], no_reason);
             } else {
@@ -474,7 +496,7 @@ Sat solve_clauses(ClauseSolver& solver, std::int64_t& steps, std::int64_t stop)
         if (steps > stop)
             return Sat::out_of_steps;
         if (solver.conflicts >= solver.restart_at) {
-            backtrack(solver, 0);
+            steps += 2 * static_cast<std::int64_t>(backtrack(solver, 0));
             solver.restart_at = solver.conflicts + restart_unit * luby(++solver.luby_index);
             if (solver.learnt.size() >= solver.learnt_limit)
                 forget_learnt(solver, steps);
@@ -482,7 +504,7 @@ Sat solve_clauses(ClauseSolver& solver, std::int64_t& steps, std::int64_t stop)
         }
         std::uint32_t variable = no_reason;
         while (!solver.heap.empty()) {
-            steps += 1;
+            steps += 4;
             const std::uint32_t top = heap_pop(solver);
             if (solver.value[literal_of(top, true)] == 0) {
                 variable = top;

@@ -26,9 +26,11 @@ inline Literal negation(Literal literal)
 enum class Sat { satisfiable, unsatisfiable, out_of_steps };
 
 struct Watch {
-    std::uint32_t clause;   // its offset in the arena
-    Literal blocker;        // another literal of it: while true, the clause need not be read
+    std::uint32_t clause;   // its offset in the arena, with binary_watch set for a clause of two literals
+    Literal blocker;        // another literal of it (the other one of two): while true, the clause need not be read
 };
+
+inline constexpr std::uint32_t binary_watch = 0x80000000u;
 
 struct ClauseSolver {
     std::uint32_t variables = 0;
