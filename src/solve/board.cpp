@@ -241,7 +241,7 @@ Flow propagate(Board& board)
 
 // Whether a grid of 0/1 cells has exactly these clues.
 bool grid_fits_clues(std::int32_t width, std::int32_t height, const std::vector<ClueList>& column_clues,
-                const std::vector<ClueList>& row_clues, const std::uint8_t* grid)
+                     const std::vector<ClueList>& row_clues, const std::uint8_t* grid)
 {
     auto fits = [&](const ClueList& clue, std::size_t first, std::size_t stride, std::int32_t length) {
         std::size_t next = 0;

@@ -202,27 +202,20 @@ CheckResult check_on(Board& board, PlainSearch& plain, ProbingSearch& probing, P
     auto search_turns = [&]() {
         const std::int64_t rest = board.steps - start - plain.spent - probing.spent - second.spent - clauses.spent;
         const std::int64_t part = rest > head_start ? (rest - head_start) / rest_parts : 0;
-        if (plain_parts * part > plain.spent) {
-            const std::int64_t turn = std::max(plain_parts * part - plain.spent, least_turn);
-            if (settle(continue_plain_search(board, plain, saturating_add(board.steps, turn), grid)))
-                return true;
-        }
-        if (probing_parts * part > probing.spent) {
-            const std::int64_t turn = std::max(probing_parts * part - probing.spent, least_turn);
-            if (settle(continue_probing_search(board, probing, saturating_add(board.steps, turn), grid)))
-                return true;
-        }
-        if (second_parts * part > second.spent) {
-            const std::int64_t turn = std::max(second_parts * part - second.spent, least_turn);
-            if (settle(continue_probing_search(board, second, saturating_add(board.steps, turn), grid)))
-                return true;
-        }
-        if (clause_parts * part > clauses.spent) {
-            const std::int64_t turn = std::max(clause_parts * part - clauses.spent, least_turn);
-            if (settle(continue_clause_search(board, clauses, saturating_add(board.steps, turn), grid)))
-                return true;
-        }
-        return false;
+        // A turn for each search that has had less than its parts: up to
+        // them, and at least least_turn.
+        auto turn = [&](std::int64_t parts, std::int64_t spent, auto&& run) {
+            return parts * part > spent &&
+                   settle(run(saturating_add(board.steps, std::max(parts * part - spent, least_turn))));
+        };
+        return turn(plain_parts, plain.spent,
+                    [&](std::int64_t until) { return continue_plain_search(board, plain, until, grid); }) ||
+               turn(probing_parts, probing.spent,
+                    [&](std::int64_t until) { return continue_probing_search(board, probing, until, grid); }) ||
+               turn(second_parts, second.spent,
+                    [&](std::int64_t until) { return continue_probing_search(board, second, until, grid); }) ||
+               turn(clause_parts, clauses.spent,
+                    [&](std::int64_t until) { return continue_clause_search(board, clauses, until, grid); });
     };
 
     // Every unknown cell in reading order, each search given a few line
