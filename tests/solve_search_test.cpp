@@ -580,3 +580,32 @@ TEST(SolveSearch, ClauseSearchSettlesFarStripes)
         }
     }
 }
+
+// A puzzle whose clauses would be too large is left to the other searches:
+// each turn returns at once and costs nothing, and the board is untouched.
+TEST(SolveSearch, ClauseSearchLeavesTooLargePuzzles)
+{
+    const Picture picture = stripes(13, 14, false, 6, 2);
+    const Puzzle puzzle = puzzle_of(picture);
+    solve::Board root;
+    propagated_root(puzzle, picture, root);
+    ASSERT_GT(root.unknown_count, 0);
+    solve::ClauseSearch clauses;
+    clauses.largest_literals = solve::clause_literals(root) - 1;
+    const std::vector<std::uint8_t> cells = root.cells;
+    const std::int64_t steps = root.steps;
+    std::vector<std::uint8_t> grid;
+    for (int turn = 0; turn < 3; ++turn)
+        EXPECT_EQ(solve::continue_clause_search(root, clauses, root.steps + 1'000'000, grid), solve::Search::out_of_steps);
+    EXPECT_TRUE(clauses.too_large);
+    EXPECT_EQ(clauses.spent, 0);
+    EXPECT_EQ(root.steps, steps);
+    EXPECT_EQ(root.cells, cells);
+    // With room for them, the same search settles it: one solution.
+    solve::ClauseSearch roomy;
+    roomy.largest_literals = solve::clause_literals(root);
+    solve::Search search = solve::Search::out_of_steps;
+    while (search == solve::Search::out_of_steps)
+        search = solve::continue_clause_search(root, roomy, root.steps + 1'000'000, grid);
+    EXPECT_EQ(search, solve::Search::exhausted);
+}

@@ -172,13 +172,14 @@ std::uint32_t lay_ladders(const Board& board, std::vector<Ladder>& ladders)
     return next;
 }
 
-// Writes the clauses; returns the steps that took.
+// Writes the clauses; returns the steps that took (none when they would be
+// too large: the estimate reads each clue once, as preparing the board did).
 std::int64_t start_clause_search(const Board& root, ClauseSearch& search)
 {
     search.started = true;
     if (clause_literals(root) > search.largest_literals) {
         search.too_large = true;
-        return 1;
+        return 0;
     }
     std::vector<Ladder> ladders;
     const std::uint32_t variables = lay_ladders(root, ladders);
