@@ -16,9 +16,10 @@ namespace solve {
 
 struct ClauseSearch {
     // Puzzles whose clauses would hold more literals than this are left to
-    // the other searches (4 M literals take about 40 MB with what the
-    // solver learns).
-    std::size_t largest_literals = std::size_t(1) << 22;
+    // the other searches: 1 M literals (80 x 80 stripes) take about 25 MB
+    // with what the solver learns within the default bound; twice as many
+    // took 46 MB.
+    std::size_t largest_literals = std::size_t(1) << 20;
     bool started = false;
     bool too_large = false;
     ClauseSolver solver;
