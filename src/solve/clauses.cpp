@@ -181,6 +181,23 @@ void attach(ClauseSolver& solver, std::uint32_t clause)
     solver.watches[literals[1]].push_back(Watch{clause | flag, literals[0]});
 }
 
+// Watches every clause of the arena afresh, after clauses moved.
+void watch_every_clause(ClauseSolver& solver)
+{
+    for (std::vector<Watch>& watching : solver.watches)
+        watching.clear();
+    for (std::size_t clause = 0; clause < solver.arena.size(); clause += 2 + std::size_t(solver.arena[clause]))
+        attach(solver, static_cast<std::uint32_t>(clause));
+}
+
+// At level 0: reasons there are never read again, so clauses may move.
+void forget_level_zero_reasons(ClauseSolver& solver)
+{
+    assert(current_level(solver) == 0);
+    for (const Literal literal : solver.trail)
+        solver.reason[variable_of(literal)] = no_reason;
+}
+
 std::uint32_t store_clause(ClauseSolver& solver, const Literal* literals, std::size_t count, bool learnt,
                            std::uint32_t glue)
 {
@@ -351,9 +368,7 @@ std::uint32_t analyze(ClauseSolver& solver, std::uint32_t conflict, std::int64_t
 void forget_learnt(ClauseSolver& solver, std::int64_t& steps)
 {
     assert(current_level(solver) == 0);
-    // Reasons at level 0 are never read again, so clauses may move.
-    for (const Literal literal : solver.trail)
-        solver.reason[variable_of(literal)] = no_reason;
+    forget_level_zero_reasons(solver);
     std::vector<std::uint32_t>& learnt = solver.learnt;
     std::sort(learnt.begin(), learnt.end(), [&](std::uint32_t a, std::uint32_t b) {
         const std::uint32_t glue_a = glue_of(solver, a);
@@ -379,10 +394,7 @@ void forget_learnt(ClauseSolver& solver, std::int64_t& steps)
     }
     arena.resize(to);
     steps += static_cast<std::int64_t>(to);
-    for (std::vector<Watch>& watching : solver.watches)
-        watching.clear();
-    for (std::size_t clause = 0; clause < arena.size(); clause += 2 + std::size_t(arena[clause]))
-        attach(solver, static_cast<std::uint32_t>(clause));
+    watch_every_clause(solver);
     solver.learnt_limit += solver.learnt_limit / 10;
 }
 
@@ -444,18 +456,13 @@ bool add_clause(ClauseSolver& solver, const Literal* literals, std::size_t count
     const std::size_t words = 2 + clause.size();
     if (!solver.learnt.empty()) {
         // Clauses given after learning began go before the learnt ones, so
-        // that forgetting keeps them; reasons at level 0 are never read
-        // again, so clauses may move.
-        for (const Literal literal : solver.trail)
-            solver.reason[variable_of(literal)] = no_reason;
+        // that forgetting keeps them.
+        forget_level_zero_reasons(solver);
         std::rotate(solver.arena.begin() + std::ptrdiff_t(solver.original_words),
                     solver.arena.end() - std::ptrdiff_t(words), solver.arena.end());
         for (std::uint32_t& learnt : solver.learnt)
             learnt += static_cast<std::uint32_t>(words);
-        for (std::vector<Watch>& watching : solver.watches)
-            watching.clear();
-        for (std::size_t at = 0; at < solver.arena.size(); at += 2 + std::size_t(solver.arena[at]))
-            attach(solver, static_cast<std::uint32_t>(at));
+        watch_every_clause(solver);
     }
     solver.original_words += words;
     solver.learnt_limit = std::max<std::size_t>(solver.learnt_limit, 4000);
