@@ -52,8 +52,12 @@ Outcome run_program(const std::filesystem::path& program, const std::filesystem:
     std::filesystem::create_directories(scratch);
     std::ofstream(scratch / "in") << input;
     std::string command = "cd " + quoted(folder.string()) + " && env " + env + " " + quoted(program.string());
-    for (const std::string& argument : arguments)
-        command += " " + quoted(argument);
+    // Appended a piece at a time: GCC 12 at -O3 warns falsely (-Wrestrict)
+    // on command += " " + quoted(argument).
+    for (const std::string& argument : arguments) {
+        command += ' ';
+        command += quoted(argument);
+    }
     command += input.rfind('<', 0) == 0 ? " " + input : " < " + quoted((scratch / "in").string());
     command += " > " + quoted((scratch / "out").string()) + " 2> " + quoted((scratch / "err").string());
     const int status = std::system(command.c_str());
