@@ -522,10 +522,14 @@ TEST(SolveSearch, ProbingFindsFarSecondSolutions)
         stripes(28, 12, false, 8, 2),
         stripes(24, 16, true, 6, 2),
         stripes(24, 24, false, 6, 2),
-        // Line logic fixes no cell; the second probing search, branching on
-        // the probe that fixed most, finds these within the bound.
+        // Line logic fixes no cell, so the probing search branches on the
+        // probe that fixed most; it finds these within the bound, the last
+        // three with little of it to spare.
         stripes(32, 24, true, 7, 2),
         stripes(28, 32, true, 8, 2),
+        stripes(24, 28, false, 7, 2),
+        stripes(28, 24, false, 7, 2),
+        stripes(32, 20, false, 7, 2),
     };
     for (const Picture& picture : pictures) {
         SCOPED_TRACE(picture.name);

@@ -11,13 +11,13 @@
 //
 // Beside that work, searches that are never given up take turns once a
 // thirty-second of the bound is spent: a plain search in reading order, a
-// probing search (two of them, branching by different rules, when line
-// logic fixes no cell) and a clause search (clause_search.cpp), which
-// learns a clause from each dead end. Striped pictures, on which line logic
-// fixes no cell, need them: the probing search finds second solutions
-// dozens of cells away from the picture that no cell's guided search
-// reaches, and the clause search settles stripes whose second solution
-// differs from the picture in most cells, or that have none.
+// probing search (branching by another rule when line logic fixes no cell)
+// and a clause search (clause_search.cpp), which learns a clause from each
+// dead end. Striped pictures, on which line logic fixes no cell, need
+// them: the probing search finds second solutions dozens of cells away
+// from the picture that no cell's guided search reaches, and the clause
+// search settles stripes whose second solution differs from the picture in
+// most cells, or that have none.
 //
 // All work is counted in steps (cells visited by the line solver and by the
 // completion checks), never the clock, so a picture gets the same verdict and
@@ -82,7 +82,7 @@ void give_undecided(const Board& board, std::size_t cell, CheckResult& result)
     name_cell(board, cell, result);
 }
 
-CheckResult check_on(Board& board, PlainSearch& plain, ProbingSearch& probing, ProbingSearch& second, ClauseSearch& clauses, std::int32_t width, std::int32_t height, const std::vector<ClueList>& column_clues,
+CheckResult check_on(Board& board, PlainSearch& plain, ProbingSearch& probing, ClauseSearch& clauses, std::int32_t width, std::int32_t height, const std::vector<ClueList>& column_clues,
                      const std::vector<ClueList>& row_clues, const std::uint8_t* picture, std::int64_t step_bound)
 {
     CheckResult result;
@@ -168,19 +168,19 @@ CheckResult check_on(Board& board, PlainSearch& plain, ProbingSearch& probing, P
     // the bound), the probing search, which settles most striped pictures,
     // seven, and the clause search two. When line logic fixes no cell,
     // every cell's guided search spends its share in vain, so the rest gets
-    // one part, the plain search ten (again five sixteenths), and
-    // the stripes are shared out by what settles them: the clause search
-    // fourteen, the probing search five and a second one, branching by the
-    // other rule, two (on some stripes it finds the second solution in a
-    // fraction of the first one's steps).
+    // one part, the plain search ten (more than five sixteenths), and the
+    // stripes are shared out by what settles them: the clause search
+    // fourteen and the probing search six, branching on the probe that
+    // fixed most cells (on such stripes it finds second solutions in a
+    // fraction of the steps that branching by the product takes).
     const std::int64_t start = board.steps;
     const std::int64_t head_start = step_bound / 32;
     const std::int64_t least_turn = step_bound / 64 + 1;
     const std::int64_t rest_parts = logic_fixed_nothing ? 1 : 4;
     const std::int64_t plain_parts = logic_fixed_nothing ? 10 : 6;
-    const std::int64_t probing_parts = logic_fixed_nothing ? 5 : 7;
-    const std::int64_t second_parts = logic_fixed_nothing ? 2 : 0;
+    const std::int64_t probing_parts = logic_fixed_nothing ? 6 : 7;
     const std::int64_t clause_parts = logic_fixed_nothing ? 14 : 2;
+    probing.by_most_fixed = logic_fixed_nothing;
     auto settle = [&](Search search) {
         if (search == Search::found) {
             result.second = grid;
@@ -200,7 +200,7 @@ CheckResult check_on(Board& board, PlainSearch& plain, ProbingSearch& probing, P
     // Whether a turn of one of the searches has settled the
     // check (the verdict is then in result) or the bound is spent.
     auto search_turns = [&]() {
-        const std::int64_t rest = board.steps - start - plain.spent - probing.spent - second.spent - clauses.spent;
+        const std::int64_t rest = board.steps - start - plain.spent - probing.spent - clauses.spent;
         const std::int64_t part = rest > head_start ? (rest - head_start) / rest_parts : 0;
         // A turn for each search that has had less than its parts: up to
         // them, and at least least_turn.
@@ -212,8 +212,6 @@ CheckResult check_on(Board& board, PlainSearch& plain, ProbingSearch& probing, P
                     [&](std::int64_t until) { return continue_plain_search(board, plain, until, grid); }) ||
                turn(probing_parts, probing.spent,
                     [&](std::int64_t until) { return continue_probing_search(board, probing, until, grid); }) ||
-               turn(second_parts, second.spent,
-                    [&](std::int64_t until) { return continue_probing_search(board, second, until, grid); }) ||
                turn(clause_parts, clauses.spent,
                     [&](std::int64_t until) { return continue_clause_search(board, clauses, until, grid); });
     };
@@ -280,11 +278,9 @@ CheckResult check_clues(std::int32_t width, std::int32_t height, const std::vect
     Board board;
     PlainSearch plain;
     ProbingSearch probing;
-    ProbingSearch second;
-    second.by_most_fixed = true;
     ClauseSearch clauses;
-    CheckResult result = check_on(board, plain, probing, second, clauses, width, height, column_clues, row_clues, picture, step_bound);
-    result.memory_bytes = board_bytes(board) + bytes_of(plain.path) + probing_bytes(probing) + probing_bytes(second) + clause_search_bytes(clauses) + bytes_of(result.first) + bytes_of(result.second);
+    CheckResult result = check_on(board, plain, probing, clauses, width, height, column_clues, row_clues, picture, step_bound);
+    result.memory_bytes = board_bytes(board) + bytes_of(plain.path) + probing_bytes(probing) + clause_search_bytes(clauses) + bytes_of(result.first) + bytes_of(result.second);
     result.steps = board.steps;
     return result;
 }
