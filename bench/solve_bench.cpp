@@ -24,12 +24,14 @@
 // 8 to 32 in steps of 4: diagonal and anti-diagonal stripes of periods 2 to
 // 8 and every width, block checkerboards of sides 1 to 4, and random
 // pictures), each verdict checked; counters give how many are settled and
-// how, and the label names the first left undecided. Nine striped
+// how, and the label names the first left undecided. Six striped
 // pictures on which line logic fixes no cell stay undecided (of 3,136):
 // four have second solutions that differ from the picture in about 300
 // cells, which the clause search alone needs 1.2 to 8.5 billion steps to
-// find; the others need more of a search than its share of the bound. The
-// benchmark fails on a verdict that does not hold, not on those.
+// find; the clause search alone settles the other two, (x + y) mod 8 < 3 at
+// 28 x 24 and 28 x 32, in 88 to 101 million steps, a little more than its
+// share of the bound. The benchmark fails on a verdict that does not hold,
+// not on those.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -322,11 +324,9 @@ std::vector<bench::Picture>& family_pictures()
         all.push_back(stripes(28, 24, true, 7, 2));
         all.push_back(stripes(28, 28, false, 7, 2));
         all.push_back(stripes(24, 24, false, 6, 2));
-        // Line logic fixes no cell: settled by the probing search that
-        // branches by the product, and by the one that branches on the
-        // probe that fixed most; the second (24 x 28) needs more of the
-        // latter than its share of the bound, since the clause search
-        // took most of it.
+        // Line logic fixes no cell: settled by the probing search, which
+        // there branches on the probe that fixed most (the second, 24 x 28,
+        // with little of the bound to spare).
         all.push_back(stripes(32, 32, false, 8, 2));
         all.push_back(stripes(24, 28, false, 7, 2));
         // Settled by the clause search: a second solution far from the
