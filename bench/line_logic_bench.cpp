@@ -10,8 +10,11 @@
 // line_logic_published/SIZE: the drawings of published.h of one size (all:
 // every one); counters give the median and the worst picture in ms and in
 // steps, and how many line logic solves.
-// line_logic_999/NAME: the hardest 999 x 999 pictures found, three runs each
-// (a picture line logic solves is checked against itself, not the plain
+// line_logic_999/NAME/threads:T: the hardest 999 x 999 pictures found, three
+// runs each, on one thread and with the threads the check uses (the
+// machine's, up to eight), in wall-clock time; with threads the result must
+// be the one thread's, cell for cell, in the same order and for the same
+// steps (a picture line logic solves is checked against itself, not the plain
 // fixed point, which would take minutes on some; random_50_every_5th_row,
 // which it does not solve, is checked in full at 199 x 199, and at 999 x 999
 // only for being closed under the plain deduction and true to the picture).
@@ -418,7 +421,9 @@ const Hard hard_999[] = {
      }},
 };
 
-void line_logic_999(benchmark::State& state, const Hard* hard)
+// With threads, line logic must come out exactly as on one thread: the
+// same cells, set in the same order, for the same steps.
+void line_logic_999(benchmark::State& state, const Hard* hard, std::int32_t threads)
 {
     const Puzzle puzzle = puzzle_of(hard->draw());
     solve::Board board;
@@ -439,8 +444,21 @@ void line_logic_999(benchmark::State& state, const Hard* hard)
             return;
         }
     }
+    solve::LineWorkers workers;
+    workers.most = threads;
+    if (threads > 1) {
+        solve::Board shared;
+        shared.workers = &workers;
+        if (!line_logic(puzzle, shared) || shared.cells != board.cells || shared.trail != board.trail ||
+            shared.steps != board.steps) {
+            state.SkipWithError("line logic with threads differs from line logic on one thread");
+            return;
+        }
+        board.workers = &workers;
+    }
     state.counters["steps"] = double(board.steps);
     state.counters["unknown"] = double(unknown_cells(board.cells));
+    state.counters["threads"] = double(threads > 1 ? workers.most : 1);
     for (auto _ : state)
         benchmark::DoNotOptimize(line_logic(puzzle, board));
 }
@@ -476,10 +494,18 @@ const bool registered = [] {
     for (const std::string& size : sizes)
         benchmark::RegisterBenchmark(("line_logic_published/" + size).c_str(), line_logic_published, size)
             ->Unit(benchmark::kMillisecond);
+    // On one thread, and with the threads the check uses (wall-clock time).
     for (const Hard& hard : hard_999)
-        benchmark::RegisterBenchmark((std::string("line_logic_999/") + hard.name).c_str(), line_logic_999, &hard)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
+        for (const std::int32_t threads : {1, solve::line_worker_count()}) {
+            benchmark::RegisterBenchmark(
+                (std::string("line_logic_999/") + hard.name + "/threads:" + std::to_string(threads)).c_str(),
+                line_logic_999, &hard, threads)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3)
+                ->UseRealTime();
+            if (solve::line_worker_count() == 1)
+                break;
+        }
     benchmark::RegisterBenchmark("line_logic_999/python_seed_3_check", line_logic_999_check)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);

@@ -8,8 +8,10 @@
 #include "solve/board.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstring>
+#include <new>
 
 namespace solve {
 
@@ -52,6 +54,11 @@ void prepare_board(Board& board, std::int32_t width, std::int32_t height, const 
     board.differ.assign(lines, 0);
     board.differ_scratch.assign(std::size_t(std::max(width, height)) + 1, 0);
     board.unknown_count = static_cast<std::int64_t>(cell_total);
+    // A board prepared again starts afresh: nothing left of what it held.
+    board.trail.clear();
+    board.levels.clear();
+    board.probe_cells.clear();
+    board.probe_common.clear();
     board.trail.reserve(cell_total);
     board.levels.reserve(cell_total);
     board.probe_cells.reserve(cell_total);
@@ -59,6 +66,8 @@ void prepare_board(Board& board, std::int32_t width, std::int32_t height, const 
     board.probe_common.reserve(cell_total);
     board.queue.assign(lines + 1, 0);
     board.queued.assign(lines, 0);
+    board.queue_head = 0;
+    board.queue_count = 0;
     board.line.assign(std::size_t(std::max(width, height)) + 1, unknown);
     reserve_line_scratch(board.scratch, std::max(width, height));
     std::vector<std::uint8_t>& grid = board.grid;
@@ -176,6 +185,159 @@ void restore_cell(Board& board, std::size_t cell)
     --board.unknown_count;
 }
 
+namespace {
+
+// The stretch of a line a solve reads: the cells between the known ends
+// last read (a solve reads no other, and changes none), and where the
+// line's cells are kept, a column in the column-major copy so that it is
+// one stretch of bytes as a row is.
+struct Stretch {
+    std::size_t first = 0;
+    std::size_t stride = 0;
+    std::int32_t length = 0;
+    std::int32_t low = 0;
+    std::int32_t high = 0;
+    const std::uint8_t* from = nullptr;
+};
+
+Stretch stretch_of(const Board& board, std::int32_t line)
+{
+    Stretch stretch;
+    line_shape(board, line, stretch.first, stretch.stride, stretch.length);
+    const LineEnds& ends = board.ends[std::size_t(line)];
+    stretch.low = ends.right >= 0 ? ends.left : 0;
+    stretch.high = ends.right >= 0 ? ends.right : stretch.length;
+    stretch.from = stretch.stride == 1 ? board.cells.data() + stretch.first
+                                       : board.by_column.data() + stretch.first * std::size_t(board.height);
+    return stretch;
+}
+
+// A column still counts one step a cell for reading it and one for writing
+// it back (the grid takes its changes a cache line a cell), as before the
+// copy, so that the work bound means what it did.
+std::int64_t copy_steps(const Stretch& stretch)
+{
+    return stretch.stride != 1 ? 2 * std::int64_t(stretch.high - stretch.low) : 0;
+}
+
+// Sets the cells a solve of line fixed: cells holds the line as solved,
+// compared with the stretch it was copied from, which still holds the line
+// as read (a cell changed here is behind the comparison).
+void take_in(Board& board, std::int32_t line, const Stretch& stretch, const std::uint8_t* cells)
+{
+    const std::uint8_t* const before = stretch.from;
+    const bool is_row = line < board.height;
+    for (std::int32_t i = stretch.low; i < stretch.high; ++i) {
+        // Eight cells at a time while they are unchanged.
+        if (i + 8 <= stretch.high) {
+            std::uint64_t now = 0;
+            std::uint64_t then = 0;
+            std::memcpy(&now, cells + i, 8);
+            std::memcpy(&then, before + i, 8);
+            if (now == then) {
+                i += 7;
+                continue;
+            }
+        }
+        if (cells[i] == before[i])
+            continue;
+        const std::size_t cell = stretch.first + std::size_t(i) * stretch.stride;
+        set_cell_at(board, cell, cells[i], is_row ? line : i, is_row ? board.height + i : line, line);
+    }
+}
+
+// A batch is worth sharing out from this many cells to solve on: at
+// 999 x 999 about 20 lines, far more than any line of the published sizes.
+constexpr std::int64_t least_batch_cells = 16'384;
+
+// The lines at the head of the queue that one batch takes: those of the
+// head's orientation, up to the first of the other, and the cells their
+// solves read.
+std::int32_t batch_at_head(const Board& board, std::int64_t& cells)
+{
+    const bool rows = board.queue[board.queue_head] < board.height;
+    std::int32_t count = 0;
+    cells = 0;
+    for (std::size_t at = board.queue_head; std::size_t(count) < board.queue_count; at = (at + 1) % board.queue.size()) {
+        const std::int32_t line = board.queue[at];
+        if ((line < board.height) != rows)
+            break;
+        const LineEnds& ends = board.ends[std::size_t(line)];
+        cells += ends.right >= 0 ? ends.right - ends.left : (rows ? board.width : board.height);
+        ++count;
+    }
+    return count;
+}
+
+// Starts the workers the first time a board needs them; false when it
+// runs on its own thread only.
+bool ready_workers(Board& board)
+{
+    LineWorkers& workers = *board.workers;
+    const std::int32_t longest = std::max(board.width, board.height);
+    if (!workers.started) {
+        workers.started = true;
+        if (workers.most < 2)
+            return false;
+        try {
+            workers.scratch.resize(std::size_t(workers.most - 1));
+        } catch (const std::bad_alloc&) {
+            workers.most = 1;
+            return false;
+        }
+        workers.pool = workers::start(workers.most);
+        workers.most = workers::size(workers.pool);
+    }
+    if (workers.most < 2)
+        return false;
+    if (workers.max_length < longest) {
+        // Every line of one orientation fits in one batch.
+        try {
+            for (LineScratch& scratch : workers.scratch)
+                reserve_line_scratch(scratch, longest);
+            workers.cells.assign(std::size_t(longest) * std::size_t(longest), unknown);
+            workers.lines.assign(std::size_t(longest), BatchLine{});
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        workers.max_length = longest;
+    }
+    return true;
+}
+
+struct BatchJob {
+    Board* board;
+    std::int32_t count;
+    std::atomic<std::int32_t> next{0};
+};
+
+// One thread's share of a batch: the lines not yet taken, one at a time.
+void solve_batch_lines(void* context, std::int32_t index)
+{
+    BatchJob& job = *static_cast<BatchJob*>(context);
+    const Board& board = *job.board;
+    LineWorkers& workers = *board.workers;
+    LineScratch& scratch = index == 0 ? job.board->scratch : workers.scratch[std::size_t(index - 1)];
+    for (;;) {
+        const std::int32_t i = job.next.fetch_add(1, std::memory_order_relaxed);
+        if (i >= job.count)
+            return;
+        BatchLine& solve = workers.lines[std::size_t(i)];
+        const Stretch stretch = stretch_of(board, solve.line);
+        std::uint8_t* const cells = workers.cells.data() + std::size_t(i) * std::size_t(workers.max_length);
+        std::copy(stretch.from + stretch.low, stretch.from + stretch.high, cells + stretch.low);
+        solve.low = stretch.low;
+        solve.high = stretch.high;
+        solve.ends = board.ends[std::size_t(solve.line)];
+        solve.steps = 0;
+        solve.solved = !board.clue_broken[std::size_t(solve.line)] &&
+                       solve_line(board.line_clues[std::size_t(solve.line)], cells, stretch.length, scratch,
+                                  solve.steps, &solve.ends);
+    }
+}
+
+} // namespace
+
 Flow propagate(Board& board)
 {
     while (board.queue_count != 0) {
@@ -183,60 +345,77 @@ Flow propagate(Board& board)
             clear_queue(board);
             return Flow::out_of_steps;
         }
+        std::int64_t batch_cells = 0;
+        std::int32_t batch = 0;
+        if (board.workers != nullptr && board.workers->most > 1 &&
+            std::int64_t(board.queue_count) * std::max(board.width, board.height) >= least_batch_cells) {
+            batch = batch_at_head(board, batch_cells);
+            if (batch_cells < least_batch_cells || batch < 2 || !ready_workers(board))
+                batch = 0;
+        }
+        if (batch > 0) {
+            // The batch's lines solved side by side, then taken in as the
+            // loop below takes one line, with the same checks between them.
+            LineWorkers& workers = *board.workers;
+            for (std::int32_t i = 0; i < batch; ++i)
+                workers.lines[std::size_t(i)].line = board.queue[(board.queue_head + std::size_t(i)) % board.queue.size()];
+            BatchJob job{&board, batch};
+            workers::run(workers.pool, solve_batch_lines, &job);
+            for (std::int32_t i = 0; i < batch; ++i) {
+                if (i > 0 && board.steps > board.bound && board.unknown_count != 0) {
+                    clear_queue(board);
+                    return Flow::out_of_steps;
+                }
+                const BatchLine& solve = workers.lines[std::size_t(i)];
+                assert(board.queue[board.queue_head] == solve.line);
+                board.queue_head = (board.queue_head + 1) % board.queue.size();
+                --board.queue_count;
+                board.queued[std::size_t(solve.line)] = 0;
+                const Stretch stretch = stretch_of(board, solve.line);
+                assert(stretch.low == solve.low && stretch.high == solve.high);
+                board.steps += copy_steps(stretch) + solve.steps;
+                board.ends[std::size_t(solve.line)] = solve.ends;
+                if (!solve.solved) {
+                    clear_queue(board);
+                    return Flow::contradiction;
+                }
+                take_in(board, solve.line, stretch,
+                        workers.cells.data() + std::size_t(i) * std::size_t(workers.max_length));
+            }
+            continue;
+        }
+
         const std::int32_t line = board.queue[board.queue_head];
         board.queue_head = (board.queue_head + 1) % board.queue.size();
         --board.queue_count;
         board.queued[std::size_t(line)] = 0;
 
-        std::size_t first = 0;
-        std::size_t stride = 0;
-        std::int32_t length = 0;
-        line_shape(board, line, first, stride, length);
+        const Stretch stretch = stretch_of(board, line);
         std::uint8_t* const cells = board.line.data();
-        // Only the cells between the known ends last read are copied and
-        // compared: the solve reads no other, and changes none.
-        LineEnds& ends = board.ends[std::size_t(line)];
-        const std::int32_t low = ends.right >= 0 ? ends.left : 0;
-        const std::int32_t high = ends.right >= 0 ? ends.right : length;
-        // A column is read from the column-major copy, one stretch of
-        // bytes as a row is.
-        const std::uint8_t* const from = stride == 1 ? board.cells.data() + first
-                                                     : board.by_column.data() + first * std::size_t(board.height);
-        std::copy(from + low, from + high, cells + low);
-        // A column still counts one step a cell for reading it and one for
-        // writing it back (the grid takes its changes a cache line a cell),
-        // as before the copy, so that the work bound means what it did.
-        if (stride != 1)
-            board.steps += 2 * std::int64_t(high - low);
+        std::copy(stretch.from + stretch.low, stretch.from + stretch.high, cells + stretch.low);
+        board.steps += copy_steps(stretch);
         if (board.clue_broken[std::size_t(line)] ||
-            !solve_line(board.line_clues[std::size_t(line)], cells, length, board.scratch, board.steps, &ends)) {
+            !solve_line(board.line_clues[std::size_t(line)], cells, stretch.length, board.scratch, board.steps,
+                        &board.ends[std::size_t(line)])) {
             clear_queue(board);
             return Flow::contradiction;
         }
-        // Compared with the stretch it was copied from, which still holds
-        // the line as read (a cell changed below is behind the comparison);
-        // for a column that is the column-major copy, read a byte a cell.
-        const std::uint8_t* const before = from;
-        const bool is_row = line < board.height;
-        for (std::int32_t i = low; i < high; ++i) {
-            // Eight cells at a time while they are unchanged.
-            std::uint64_t now = 0;
-            std::uint64_t then = 0;
-            if (i + 8 <= high) {
-                std::memcpy(&now, cells + i, 8);
-                std::memcpy(&then, before + i, 8);
-                if (now == then) {
-                    i += 7;
-                    continue;
-                }
-            }
-            if (cells[i] == before[i])
-                continue;
-            const std::size_t cell = first + std::size_t(i) * stride;
-            set_cell_at(board, cell, cells[i], is_row ? line : i, is_row ? board.height + i : line, line);
-        }
+        take_in(board, line, stretch, cells);
     }
     return Flow::ok;
+}
+
+std::int32_t line_worker_count()
+{
+    return std::min(workers::hardware_threads(), 8);
+}
+
+std::size_t line_workers_bytes(const LineWorkers& workers)
+{
+    std::size_t bytes = bytes_of(workers.scratch) + bytes_of(workers.cells) + bytes_of(workers.lines);
+    for (const LineScratch& scratch : workers.scratch)
+        bytes += line_scratch_bytes(scratch);
+    return bytes;
 }
 
 // Whether a grid of 0/1 cells has exactly these clues.

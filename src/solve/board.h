@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/workers.h"
 #include "puzzle/clues.h"
 #include "solve/line_solver.h"
 
@@ -22,6 +23,42 @@ struct Level {
     std::uint8_t other;
     bool other_tried;
 };
+
+// One line of a batch solved by the line workers: what propagate needs to
+// take the solve in as if it had made it itself.
+struct BatchLine {
+    std::int32_t line = 0;
+    std::int32_t low = 0;      // the stretch copied and solved, [low, high)
+    std::int32_t high = 0;
+    LineEnds ends;             // the line's ends after the solve
+    std::int64_t steps = 0;    // the solve's work
+    bool solved = false;       // false at a contradiction
+};
+
+// Threads that solve the lines of a large batch side by side (see
+// propagate), started when a board first meets such a batch and stopped
+// with their owner, which boards point to. Shared by the boards of one
+// check, which propagate one at a time.
+struct LineWorkers {
+    std::int32_t most = 1;                 // threads that may take part, the caller's included
+    workers::Pool* pool = nullptr;
+    bool started = false;
+    std::vector<LineScratch> scratch;      // one per thread but the caller's
+    std::vector<std::uint8_t> cells;       // the batch's lines as solved, max_length cells each
+    std::vector<BatchLine> lines;
+    std::int32_t max_length = 0;
+
+    LineWorkers() = default;
+    LineWorkers(const LineWorkers&) = delete;
+    LineWorkers& operator=(const LineWorkers&) = delete;
+    ~LineWorkers() { workers::stop(pool); }
+};
+
+// Threads a check may use for line logic: the machine's, up to eight.
+std::int32_t line_worker_count();
+
+// Bytes the line workers hold.
+std::size_t line_workers_bytes(const LineWorkers& workers);
 
 struct Board {
     std::int32_t width = 0;
@@ -53,6 +90,7 @@ struct Board {
     std::vector<std::int32_t> differ_scratch;  // one row's worth, for the scans
     std::int64_t steps = 0;
     std::int64_t bound = 0;
+    LineWorkers* workers = nullptr;   // none: every line is solved on this thread
 };
 
 inline std::int32_t line_count(const Board& board)
@@ -114,6 +152,10 @@ void restore_cell(Board& board, std::size_t cell);
 // Solves queued lines until none is left. Stops early at a contradiction, or
 // when the bound is spent while some cell is still unknown (a full grid is
 // always checked to the end: that costs one pass over the queued lines).
+// With workers, a large batch of lines (rows only or columns only, which
+// read and change none of each other's cells) is solved side by side and
+// taken in line after line: the cells, the trail, the queue and the steps
+// come out exactly as on one thread.
 Flow propagate(Board& board);
 
 // Whether the known cells completed with the guide's values satisfy every

@@ -275,12 +275,18 @@ CheckResult check_clues(std::int32_t width, std::int32_t height, const std::vect
     // is no guide at all.
     if (picture != nullptr && !grid_fits_clues(width, height, column_clues, row_clues, picture))
         picture = nullptr;
+    // The threads line logic shares large batches of lines among, for every
+    // board of the check; started only when such a batch comes.
+    LineWorkers workers;
+    workers.most = line_worker_count();
     Board board;
     PlainSearch plain;
     ProbingSearch probing;
     ClauseSearch clauses;
+    board.workers = &workers;
+    probing.board.workers = &workers;
     CheckResult result = check_on(board, plain, probing, clauses, width, height, column_clues, row_clues, picture, step_bound);
-    result.memory_bytes = board_bytes(board) + bytes_of(plain.path) + probing_bytes(probing) + clause_search_bytes(clauses) + bytes_of(result.first) + bytes_of(result.second);
+    result.memory_bytes = board_bytes(board) + line_workers_bytes(workers) + bytes_of(plain.path) + probing_bytes(probing) + clause_search_bytes(clauses) + bytes_of(result.first) + bytes_of(result.second);
     result.steps = board.steps;
     return result;
 }

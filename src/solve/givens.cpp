@@ -833,9 +833,13 @@ Givens find_givens(const Nonogram& nonogram, std::int64_t step_bound)
     compute_clues(nonogram, column_clues, row_clues);
     const std::size_t clues_memory = clue_bytes(column_clues, row_clues);
     Givens givens;
+    // Threads for line logic's large batches of lines, as in the check.
+    LineWorkers workers;
+    workers.most = line_worker_count();
     Finder finder;
+    finder.board.workers = &workers;
     find_on(finder, nonogram, column_clues, row_clues, step_bound, givens);
-    givens.memory_bytes = clues_memory + finder_bytes(finder) + bytes_of(givens.cells);
+    givens.memory_bytes = clues_memory + finder_bytes(finder) + line_workers_bytes(workers) + bytes_of(givens.cells);
     return givens;
 }
 
