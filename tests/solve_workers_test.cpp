@@ -97,11 +97,16 @@ TEST(LineLogicThreads, ComeOutAsOneThread)
     ASSERT_EQ(whole.flow, solve::Flow::ok);
     ASSERT_GT(whole.trail.size(), 1000u);
 
-    // Clues no picture has: row 100 asks for one more run than it holds, so
-    // that a contradiction comes in the middle of a batch, after some lines
-    // of it have set cells.
-    std::vector<ClueList> broken_rows = rows;
-    broken_rows[100].insert(broken_rows[100].begin(), 1);
+    // Clues no picture has: the rows' of the picture with cell (50, 51)
+    // changed, the columns' of the picture. Line logic finds that out a few
+    // rounds in, in the middle of a batch that the workers solve, after
+    // some of its lines have set cells.
+    fixture::Picture flipped = every_fifth_row_filled(200);
+    char& flip = flipped[51][50];
+    flip = flip == 'X' ? '.' : 'X';
+    std::vector<ClueList> broken_rows;
+    std::vector<ClueList> unused;
+    compute_clues(record_of(flipped), unused, broken_rows);
     struct Case {
         const char* name;
         const std::vector<ClueList>* rows;
@@ -111,7 +116,7 @@ TEST(LineLogicThreads, ComeOutAsOneThread)
     const Case cases[] = {
         {"to the fixed point", &rows, unbounded, solve::Flow::ok},
         {"bound spent half way", &rows, whole.steps / 2, solve::Flow::out_of_steps},
-        {"bound spent within the first batch", &rows, 1, solve::Flow::out_of_steps},
+        {"bound spent three quarters of the way", &rows, whole.steps / 4 * 3, solve::Flow::out_of_steps},
         {"contradiction", &broken_rows, unbounded, solve::Flow::contradiction},
     };
     for (const Case& c : cases) {

@@ -68,6 +68,10 @@ void prepare_board(Board& board, std::int32_t width, std::int32_t height, const 
     board.queued.assign(lines, 0);
     board.queue_head = 0;
     board.queue_count = 0;
+    board.run_of_rows = true;
+    board.run_steps = 0;
+    board.run_changes = 0;
+    board.costly_lines = false;
     board.line.assign(std::size_t(std::max(width, height)) + 1, unknown);
     reserve_line_scratch(board.scratch, std::max(width, height));
     std::vector<std::uint8_t>& grid = board.grid;
@@ -250,6 +254,27 @@ void take_in(Board& board, std::int32_t line, const Stretch& stretch, const std:
 // 999 x 999 about 20 lines, far more than any line of the published sizes.
 constexpr std::int64_t least_batch_cells = 16'384;
 
+// ... and when the lines solved lately took this many steps for each cell
+// they set: below that, as for lines with no known cell, taking their cells
+// in costs about as much as solving them, and the threads would only add
+// their rounds.
+constexpr std::int64_t least_steps_per_change = 32;
+
+// Counts a line solve, of steps, that set changes cells, into the board's
+// run of lines.
+void note_solve(Board& board, std::int32_t line, std::int64_t steps, std::int64_t changes)
+{
+    const bool row = line < board.height;
+    if (row != board.run_of_rows) {
+        board.costly_lines = board.run_steps >= least_steps_per_change * board.run_changes;
+        board.run_of_rows = row;
+        board.run_steps = 0;
+        board.run_changes = 0;
+    }
+    board.run_steps += steps;
+    board.run_changes += changes;
+}
+
 // The lines at the head of the queue that one batch takes: those of the
 // head's orientation, up to the first of the other, and the cells their
 // solves read.
@@ -347,7 +372,7 @@ Flow propagate(Board& board)
         }
         std::int64_t batch_cells = 0;
         std::int32_t batch = 0;
-        if (board.workers != nullptr && board.workers->most > 1 &&
+        if (board.workers != nullptr && board.workers->most > 1 && board.costly_lines &&
             std::int64_t(board.queue_count) * std::max(board.width, board.height) >= least_batch_cells) {
             batch = batch_at_head(board, batch_cells);
             if (batch_cells < least_batch_cells || batch < 2 || !ready_workers(board))
@@ -379,8 +404,10 @@ Flow propagate(Board& board)
                     clear_queue(board);
                     return Flow::contradiction;
                 }
+                const std::size_t mark = board.trail.size();
                 take_in(board, solve.line, stretch,
                         workers.cells.data() + std::size_t(i) * std::size_t(workers.max_length));
+                note_solve(board, solve.line, solve.steps, std::int64_t(board.trail.size() - mark));
             }
             continue;
         }
@@ -394,13 +421,17 @@ Flow propagate(Board& board)
         std::uint8_t* const cells = board.line.data();
         std::copy(stretch.from + stretch.low, stretch.from + stretch.high, cells + stretch.low);
         board.steps += copy_steps(stretch);
-        if (board.clue_broken[std::size_t(line)] ||
-            !solve_line(board.line_clues[std::size_t(line)], cells, stretch.length, board.scratch, board.steps,
-                        &board.ends[std::size_t(line)])) {
+        const std::int64_t before = board.steps;
+        const bool solved = !board.clue_broken[std::size_t(line)] &&
+                            solve_line(board.line_clues[std::size_t(line)], cells, stretch.length, board.scratch,
+                                       board.steps, &board.ends[std::size_t(line)]);
+        if (!solved) {
             clear_queue(board);
             return Flow::contradiction;
         }
+        const std::size_t mark = board.trail.size();
         take_in(board, line, stretch, cells);
+        note_solve(board, line, board.steps - before, std::int64_t(board.trail.size() - mark));
     }
     return Flow::ok;
 }

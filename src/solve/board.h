@@ -91,6 +91,13 @@ struct Board {
     std::int64_t steps = 0;
     std::int64_t bound = 0;
     LineWorkers* workers = nullptr;   // none: every line is solved on this thread
+    // The lines solved lately, rows or columns up to the first of the other
+    // kind: their steps and the cells they set; and whether the last such
+    // run cost enough for each cell it set to be worth sharing out.
+    bool run_of_rows = true;
+    std::int64_t run_steps = 0;
+    std::int64_t run_changes = 0;
+    bool costly_lines = false;
 };
 
 inline std::int32_t line_count(const Board& board)
@@ -155,7 +162,9 @@ void restore_cell(Board& board, std::size_t cell);
 // With workers, a large batch of lines (rows only or columns only, which
 // read and change none of each other's cells) is solved side by side and
 // taken in line after line: the cells, the trail, the queue and the steps
-// come out exactly as on one thread.
+// come out exactly as on one thread. Only batches of lines that cost many
+// steps for each cell they set go to the workers, the others would gain
+// nothing.
 Flow propagate(Board& board);
 
 // Whether the known cells completed with the guide's values satisfy every
