@@ -4,8 +4,9 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
-# The program starts no thread, so either thread model of the toolchain
-# builds it; the unsuffixed names are the distribution's default.
+# The program starts its threads with the system's own functions, not
+# std::thread (src/core/workers_win32.cpp), so either thread model of the
+# toolchain builds it; the unsuffixed names are the distribution's default.
 set(carrelune_mingw_prefix x86_64-w64-mingw32)
 find_program(CMAKE_CXX_COMPILER NAMES ${carrelune_mingw_prefix}-g++)
 find_program(CMAKE_C_COMPILER NAMES ${carrelune_mingw_prefix}-gcc)
