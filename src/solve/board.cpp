@@ -313,14 +313,16 @@ bool ready_workers(Board& board)
         workers.pool = workers::start(workers.most);
         workers.most = workers::size(workers.pool);
     }
-    if (workers.most < 2)
+    // The changes' list holds positions in 16 bits.
+    if (workers.most < 2 || longest > 32'000)
         return false;
     if (workers.max_length < longest) {
         // Every line of one orientation fits in one batch.
         try {
             for (LineScratch& scratch : workers.scratch)
                 reserve_line_scratch(scratch, longest);
-            workers.cells.assign(std::size_t(longest) * std::size_t(longest), unknown);
+            workers.cells.assign(std::size_t(workers.most) * std::size_t(longest), unknown);
+            workers.changed.assign(std::size_t(longest) * std::size_t(longest), 0);
             workers.lines.assign(std::size_t(longest), BatchLine{});
         } catch (const std::bad_alloc&) {
             return false;
@@ -336,28 +338,49 @@ struct BatchJob {
     std::atomic<std::int32_t> next{0};
 };
 
-// One thread's share of a batch: the lines not yet taken, one at a time.
+// One thread's share of a batch: the lines not yet taken, one at a time,
+// each solved in the thread's own buffer and compared there with the board.
 void solve_batch_lines(void* context, std::int32_t index)
 {
     BatchJob& job = *static_cast<BatchJob*>(context);
     const Board& board = *job.board;
     LineWorkers& workers = *board.workers;
     LineScratch& scratch = index == 0 ? job.board->scratch : workers.scratch[std::size_t(index - 1)];
+    std::uint8_t* const cells = workers.cells.data() + std::size_t(index) * std::size_t(workers.max_length);
     for (;;) {
         const std::int32_t i = job.next.fetch_add(1, std::memory_order_relaxed);
         if (i >= job.count)
             return;
         BatchLine& solve = workers.lines[std::size_t(i)];
         const Stretch stretch = stretch_of(board, solve.line);
-        std::uint8_t* const cells = workers.cells.data() + std::size_t(i) * std::size_t(workers.max_length);
         std::copy(stretch.from + stretch.low, stretch.from + stretch.high, cells + stretch.low);
         solve.low = stretch.low;
         solve.high = stretch.high;
         solve.ends = board.ends[std::size_t(solve.line)];
         solve.steps = 0;
+        solve.changes = 0;
         solve.solved = !board.clue_broken[std::size_t(solve.line)] &&
                        solve_line(board.line_clues[std::size_t(solve.line)], cells, stretch.length, scratch,
                                   solve.steps, &solve.ends);
+        if (!solve.solved)
+            continue;
+        std::uint16_t* const changed = workers.changed.data() + std::size_t(i) * std::size_t(workers.max_length);
+        const std::uint8_t* const before = stretch.from;
+        for (std::int32_t at = stretch.low; at < stretch.high; ++at) {
+            // Eight cells at a time while they are unchanged.
+            if (at + 8 <= stretch.high) {
+                std::uint64_t now = 0;
+                std::uint64_t then = 0;
+                std::memcpy(&now, cells + at, 8);
+                std::memcpy(&then, before + at, 8);
+                if (now == then) {
+                    at += 7;
+                    continue;
+                }
+            }
+            if (cells[at] != before[at])
+                changed[solve.changes++] = std::uint16_t(2 * at + (cells[at] == filled));
+        }
     }
 }
 
@@ -404,10 +427,17 @@ Flow propagate(Board& board)
                     clear_queue(board);
                     return Flow::contradiction;
                 }
-                const std::size_t mark = board.trail.size();
-                take_in(board, solve.line, stretch,
-                        workers.cells.data() + std::size_t(i) * std::size_t(workers.max_length));
-                note_solve(board, solve.line, solve.steps, std::int64_t(board.trail.size() - mark));
+                // The cells it set, as take_in would set them.
+                const std::uint16_t* const changed =
+                    workers.changed.data() + std::size_t(i) * std::size_t(workers.max_length);
+                const bool is_row = solve.line < board.height;
+                for (std::int32_t c = 0; c < solve.changes; ++c) {
+                    const std::int32_t at = changed[c] / 2;
+                    const std::size_t cell = stretch.first + std::size_t(at) * stretch.stride;
+                    set_cell_at(board, cell, changed[c] % 2 != 0 ? filled : empty, is_row ? solve.line : at,
+                                is_row ? board.height + at : solve.line, solve.line);
+                }
+                note_solve(board, solve.line, solve.steps, solve.changes);
             }
             continue;
         }
@@ -443,7 +473,8 @@ std::int32_t line_worker_count()
 
 std::size_t line_workers_bytes(const LineWorkers& workers)
 {
-    std::size_t bytes = bytes_of(workers.scratch) + bytes_of(workers.cells) + bytes_of(workers.lines);
+    std::size_t bytes =
+        bytes_of(workers.scratch) + bytes_of(workers.cells) + bytes_of(workers.changed) + bytes_of(workers.lines);
     for (const LineScratch& scratch : workers.scratch)
         bytes += line_scratch_bytes(scratch);
     return bytes;

@@ -33,6 +33,7 @@ struct BatchLine {
     LineEnds ends;             // the line's ends after the solve
     std::int64_t steps = 0;    // the solve's work
     bool solved = false;       // false at a contradiction
+    std::int32_t changes = 0;  // cells the solve set, listed in the line's slot of LineWorkers::changed
 };
 
 // Threads that solve the lines of a large batch side by side (see
@@ -44,7 +45,11 @@ struct LineWorkers {
     workers::Pool* pool = nullptr;
     bool started = false;
     std::vector<LineScratch> scratch;      // one per thread but the caller's
-    std::vector<std::uint8_t> cells;       // the batch's lines as solved, max_length cells each
+    std::vector<std::uint8_t> cells;       // per thread: the line it solves, max_length cells
+    // Per line of the batch, max_length entries: the cells its solve set,
+    // in order, as twice the position plus 1 for filled; so that taking
+    // them in reads a few bytes, not a line another processor wrote.
+    std::vector<std::uint16_t> changed;
     std::vector<BatchLine> lines;
     std::int32_t max_length = 0;
 
