@@ -224,30 +224,39 @@ std::int64_t copy_steps(const Stretch& stretch)
     return stretch.stride != 1 ? 2 * std::int64_t(stretch.high - stretch.low) : 0;
 }
 
-// Sets the cells a solve of line fixed: cells holds the line as solved,
-// compared with the stretch it was copied from, which still holds the line
-// as read (a cell changed here is behind the comparison).
-void take_in(Board& board, std::int32_t line, const Stretch& stretch, const std::uint8_t* cells)
+// Calls changed(i) for every i in [low, high) where after differs from
+// before, in increasing order, comparing eight cells at a time while they
+// are the same.
+template <typename Changed>
+void for_each_change(const std::uint8_t* before, const std::uint8_t* after, std::int32_t low, std::int32_t high,
+                     Changed&& changed)
 {
-    const std::uint8_t* const before = stretch.from;
-    const bool is_row = line < board.height;
-    for (std::int32_t i = stretch.low; i < stretch.high; ++i) {
-        // Eight cells at a time while they are unchanged.
-        if (i + 8 <= stretch.high) {
+    for (std::int32_t i = low; i < high; ++i) {
+        if (i + 8 <= high) {
             std::uint64_t now = 0;
             std::uint64_t then = 0;
-            std::memcpy(&now, cells + i, 8);
+            std::memcpy(&now, after + i, 8);
             std::memcpy(&then, before + i, 8);
             if (now == then) {
                 i += 7;
                 continue;
             }
         }
-        if (cells[i] == before[i])
-            continue;
+        if (after[i] != before[i])
+            changed(i);
+    }
+}
+
+// Sets the cells a solve of line fixed: cells holds the line as solved,
+// compared with the stretch it was copied from, which still holds the line
+// as read (a cell changed here is behind the comparison).
+void take_in(Board& board, std::int32_t line, const Stretch& stretch, const std::uint8_t* cells)
+{
+    const bool is_row = line < board.height;
+    for_each_change(stretch.from, cells, stretch.low, stretch.high, [&](std::int32_t i) {
         const std::size_t cell = stretch.first + std::size_t(i) * stretch.stride;
         set_cell_at(board, cell, cells[i], is_row ? line : i, is_row ? board.height + i : line, line);
-    }
+    });
 }
 
 // A batch is worth sharing out from this many cells to solve on: at
@@ -365,22 +374,9 @@ void solve_batch_lines(void* context, std::int32_t index)
         if (!solve.solved)
             continue;
         std::uint16_t* const changed = workers.changed.data() + std::size_t(i) * std::size_t(workers.max_length);
-        const std::uint8_t* const before = stretch.from;
-        for (std::int32_t at = stretch.low; at < stretch.high; ++at) {
-            // Eight cells at a time while they are unchanged.
-            if (at + 8 <= stretch.high) {
-                std::uint64_t now = 0;
-                std::uint64_t then = 0;
-                std::memcpy(&now, cells + at, 8);
-                std::memcpy(&then, before + at, 8);
-                if (now == then) {
-                    at += 7;
-                    continue;
-                }
-            }
-            if (cells[at] != before[at])
-                changed[solve.changes++] = std::uint16_t(2 * at + (cells[at] == filled));
-        }
+        for_each_change(stretch.from, cells, stretch.low, stretch.high, [&](std::int32_t at) {
+            changed[solve.changes++] = std::uint16_t(2 * at + (cells[at] == filled));
+        });
     }
 }
 
