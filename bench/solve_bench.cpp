@@ -28,10 +28,10 @@
 // pictures on which line logic fixes no cell stay undecided (of 3,136):
 // four have second solutions that differ from the picture in about 300
 // cells, which the clause search alone needs 1.2 to 8.5 billion steps to
-// find; the clause search alone settles the other two, (x + y) mod 8 < 3 at
-// 28 x 24 and 28 x 32, in 88 to 101 million steps, a little more than its
-// share of the bound. The benchmark fails on a verdict that does not hold,
-// not on those.
+// find; given the whole bound, the clause search settles the other two,
+// (x + y) mod 8 < 3 at 28 x 24 and 28 x 32, the check ending after 133 and
+// 163 million steps in all, where its share is about 87 million. The
+// benchmark fails on a verdict that does not hold, not on those.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
