@@ -315,20 +315,20 @@ void offer_inversion(Nonogram& nonogram)
         nonogram.cells[i] = static_cast<std::uint8_t>(1 - nonogram.cells[i]);
 }
 
-void load_bmp_picture(Nonogram& nonogram, const std::filesystem::path& path)
+std::string_view read_picture_file(Nonogram& nonogram, const std::filesystem::path& path)
 {
     release(nonogram);
     nonogram = Nonogram{};
-    std::string_view refusal;
-    {
-        std::unique_ptr<std::FILE, FileCloser> file(open_picture(path));
-        if (!file) {
-            refusal = texts::cannot_open;
-        } else {
-            refusal = read_picture(nonogram, file.get());
-        }
-    }
+    std::unique_ptr<std::FILE, FileCloser> file(open_picture(path));
+    if (!file)
+        return texts::cannot_open;
+    return read_picture(nonogram, file.get());
+}
+
+void load_bmp_picture(Nonogram& nonogram, const std::filesystem::path& path)
+{
     // The file is closed before any box is shown.
+    const std::string_view refusal = read_picture_file(nonogram, path);
     if (!refusal.empty()) {
         platform::message_ok(texts::caption, refusal);
         return;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 
 #include "core/nonogram.h"
 
@@ -15,6 +16,12 @@ inline constexpr std::int32_t max_picture_side = 999;
 // reason for refusing it and leaves the record empty. May set both cell
 // sizes to 12 and may offer to swap filled and empty cells.
 void load_bmp_picture(Nonogram& nonogram, const std::filesystem::path& path);
+
+// The reading alone, for callers that show nothing: empties the record, then
+// reads the picture at path into it and returns an empty view, or leaves the
+// record empty and returns the text of the refusal (the same text the box
+// of load_bmp_picture shows). Asks nothing; may set both cell sizes to 12.
+std::string_view read_picture_file(Nonogram& nonogram, const std::filesystem::path& path);
 
 // Row readers: the file is open, its header checked; the rows start at
 // pixel_offset and the file holds all of them. height is the number of rows
