@@ -18,6 +18,7 @@ inline constexpr std::string_view file_type_pattern = "*.bmp;";
 
 inline constexpr std::string_view cannot_open = "Impossible d'ouvrir ce fichier.";
 inline constexpr std::string_view not_a_bmp = "Ce fichier n'est pas une image BMP valide.";
+inline constexpr std::string_view not_a_png = "Ce fichier n'est pas une image PNG valide.";
 inline constexpr std::string_view too_large = "Image trop grande : 999 x 999 pixels au plus.";
 inline constexpr std::string_view depth_4 = "Image BMP 4 bits  : pas support\xE9 : essayez en noir et blanc.";
 inline constexpr std::string_view depth_8 = "Image BMP 8 bits  : pas support\xE9 : essayez en noir et blanc.";
