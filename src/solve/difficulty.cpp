@@ -72,10 +72,14 @@ Difficulty rate_clues(std::int32_t width, std::int32_t height, const std::vector
         const std::int32_t length = is_row ? width : height;
         const std::size_t index = is_row ? line : line - std::size_t(height);   // row or column number
         std::uint8_t* const cells = (is_row ? by_row : by_column).data() + index * std::size_t(length);
-        std::copy(cells, cells + length, solved_line.data());
+        // A solve reads and changes only the cells between the known ends
+        // its last solve of the line read.
+        const std::int32_t low = ends[line].right >= 0 ? ends[line].left : 0;
+        const std::int32_t high = ends[line].right >= 0 ? ends[line].right : length;
+        std::copy(cells + low, cells + high, solved_line.data() + low);
         if (broken[line] || !solve_line(clues[line], solved_line.data(), length, scratch, steps, &ends[line]))
             return difficulty;
-        for (std::int32_t i = 0; i < length; ++i) {
+        for (std::int32_t i = low; i < high; ++i) {
             const std::uint8_t value = solved_line[std::size_t(i)];
             if (value == cells[i])
                 continue;
