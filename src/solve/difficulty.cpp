@@ -11,11 +11,27 @@
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <cstring>
 
 #include "core/texts.h"
 #include "solve/line_solver.h"
 
 namespace solve {
+
+namespace {
+
+// The first position in [from, to) where a and b differ, or to: eight cells
+// at a time while they agree, since most of a line's cells do.
+std::int32_t next_difference(const std::uint8_t* a, const std::uint8_t* b, std::int32_t from, std::int32_t to)
+{
+    while (from + 8 <= to && std::memcmp(a + from, b + from, 8) == 0)
+        from += 8;
+    while (from < to && a[from] == b[from])
+        ++from;
+    return from;
+}
+
+} // namespace
 
 Difficulty rate_clues(std::int32_t width, std::int32_t height, const std::vector<ClueList>& column_clues,
                       const std::vector<ClueList>& row_clues)
@@ -79,10 +95,9 @@ Difficulty rate_clues(std::int32_t width, std::int32_t height, const std::vector
         std::copy(cells + low, cells + high, solved_line.data() + low);
         if (broken[line] || !solve_line(clues[line], solved_line.data(), length, scratch, steps, &ends[line]))
             return difficulty;
-        for (std::int32_t i = low; i < high; ++i) {
+        for (std::int32_t i = next_difference(cells, solved_line.data(), low, high); i < high;
+             i = next_difference(cells, solved_line.data(), i + 1, high)) {
             const std::uint8_t value = solved_line[std::size_t(i)];
-            if (value == cells[i])
-                continue;
             cells[i] = value;
             --unknown_count;
             // The crossing line, and the cell in its own copy.
