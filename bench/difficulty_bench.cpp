@@ -9,9 +9,24 @@
 // difficulty/NAME: one drawing; counters give its score T and level (for a
 // drawing line logic leaves open, T of the fixed point reached, level -1),
 // the rating's time, the check's, and the rating's share of the check.
-// difficulty_published: every drawing, timed in turns; counters give the
-// median and the worst share, over the drawings line logic solves (the
-// ones the report grades) and over all, and the largest T among the first.
+// difficulty_published: every drawing, the check and the rating timed in
+// turns; counters give the median and the worst share, over the drawings
+// line logic solves (the ones the report grades) and over all, the
+// rating's median and worst time on the first, their levels and their
+// largest T.
+//
+// The count makes the very line solves that the check's own line logic
+// makes as it stands (the same order, the same solver), so it costs about
+// what line logic costs: on the machine of these figures (AMD EPYC,
+// 2.6 GHz, shared with other builds), over the 16 drawings line logic
+// solves, a median of 0.62 of the check's time and at worst 0.75, the
+// rating itself 0.025 ms median and 0.14 ms at worst (the check does little
+// else on them but prepare its board and look for a swappable 2 x 2 square
+// first). On a drawing where that square ends the
+// check at once, the rating would cost more than the check, but the report
+// grades only what line logic solves. The 16 drawings are all facile or
+// moyen (T at most 3.1): they are simpler than the published puzzles the
+// cuts were measured on.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -157,7 +172,12 @@ std::vector<Drawing>& drawings()
 {
     static std::vector<Drawing> all = [] {
         std::vector<Drawing> made;
-        for (bench::Picture& picture : bench::published_pictures()) {
+        std::vector<bench::Picture> pictures = bench::published_pictures();
+        // The other benchmarks' random pictures of published sizes.
+        for (bench::Picture& picture : bench::benchmark_pictures())
+            if (picture.width <= 100 && picture.height <= 100)
+                pictures.push_back(std::move(picture));
+        for (bench::Picture& picture : pictures) {
             Nonogram record = bench::to_record(picture);
             made.push_back(Drawing{std::move(picture), std::move(record), {}, false});
         }
@@ -242,6 +262,7 @@ void difficulty_published(benchmark::State& state)
     }
     std::vector<double> shares;
     std::vector<double> logic_shares;
+    std::vector<double> logic_rate_ms;
     double most_tenths = 0;
     int levels[4] = {0, 0, 0, 0};
     for (std::size_t i = 0; i < all.size(); ++i) {
@@ -250,6 +271,7 @@ void difficulty_published(benchmark::State& state)
         if (!all[i].logic)
             continue;
         logic_shares.push_back(share);
+        logic_rate_ms.push_back(bench::median(rate_ms[i]));
         most_tenths = std::max(most_tenths, double(solve::score_tenths(all[i].difficulty)));
         ++levels[int(solve::level_of(all[i].difficulty))];
     }
@@ -265,6 +287,8 @@ void difficulty_published(benchmark::State& state)
     state.counters["most_T"] = most_tenths / 10;
     state.counters["logic_share_median"] = bench::median(logic_shares);
     state.counters["logic_share_worst"] = worst(logic_shares);
+    state.counters["logic_rate_ms_median"] = bench::median(logic_rate_ms);
+    state.counters["logic_rate_ms_worst"] = worst(logic_rate_ms);
     state.counters["share_median"] = bench::median(shares);
     state.counters["share_worst"] = worst(shares);
 }

@@ -33,9 +33,10 @@ struct Difficulty {
 };
 
 // Runs the procedure on width column clues (top to bottom) and height row
-// clues (left to right). Clues that no grid fits stop it at the solve that
-// finds so (counted), with solved false. Allocates once, before the first
-// solve. Throws std::bad_alloc when memory runs out.
+// clues (left to right). A solve that finds no arrangement of its line's
+// clue (clues that no grid fits) stops it there, counted, with solved
+// false. Allocates once, before the first solve. Throws std::bad_alloc when
+// memory runs out.
 Difficulty rate_clues(std::int32_t width, std::int32_t height, const std::vector<ClueList>& column_clues,
                       const std::vector<ClueList>& row_clues);
 
