@@ -14,6 +14,14 @@
 // line logic solves (the ones the report grades) and over all, the
 // rating's median and worst time on the first, their levels and their
 // largest T.
+// difficulty_pbnsolve_example/NAME: the seven black-and-white puzzles that
+// come with pbnsolve, read from ../shared/peers/pbnsolve/examples (an error
+// names the folder when they are not there), checked and timed as one
+// drawing is. Line logic solves all seven: c++ 25 x 25 is facile (2.2),
+// bird3 50 x 70 (8.2), flintstones 30 x 30 (8.7) and olympics 45 x 30
+// (6.3) difficile, gentleman 65 x 50 (12.2), owl 50 x 60 (14.4) and bird
+// 60 x 50 (17.2) expert; the rating takes 0.5 to 0.9 of the check's time,
+// at most 0.7 ms.
 //
 // The count makes the very line solves that the check's own line logic
 // makes as it stands (the same order, the same solver), so it costs about
@@ -22,15 +30,18 @@
 // solves, a median of 0.62 of the check's time and at worst 0.75, the
 // rating itself 0.025 ms median and 0.14 ms at worst (the check does little
 // else on them but prepare its board and look for a swappable 2 x 2 square
-// first). On a drawing where that square ends the
-// check at once, the rating would cost more than the check, but the report
-// grades only what line logic solves. The 16 drawings are all facile or
+// first). On a drawing where that square ends the check at once, the
+// rating would cost more than the check, but the report grades only what
+// line logic solves. The 16 drawings are all facile or
 // moyen (T at most 3.1): they are simpler than the published puzzles the
 // cuts were measured on.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -113,17 +124,10 @@ bool trial_line(const Line& runs, Cells& line, std::vector<std::vector<std::uint
 
 // The procedure of the score, counted here: rows then columns queued, one
 // solve each line taken, the crossing line of each cell fixed queued last
-// unless it is waiting already.
-solve::Difficulty own_count(const bench::Picture& picture)
+// unless it is waiting already. clues holds the rows, then the columns.
+solve::Difficulty own_count(std::int32_t width, std::int32_t height, const std::vector<Line>& clues)
 {
-    const std::int32_t width = picture.width;
-    const std::int32_t height = picture.height;
-    std::vector<Line> clues;
-    for (std::int32_t y = 0; y < height; ++y)
-        clues.push_back(runs_along(picture.cells, std::size_t(y) * std::size_t(width), 1, width));
-    for (std::int32_t x = 0; x < width; ++x)
-        clues.push_back(runs_along(picture.cells, std::size_t(x), std::size_t(width), height));
-    Cells grid(picture.cells.size(), 0);
+    Cells grid(std::size_t(width) * std::size_t(height), 0);
     std::vector<std::int32_t> waiting;
     std::vector<bool> is_waiting(clues.size(), true);
     for (std::int32_t line = 0; line < width + height; ++line)
@@ -161,43 +165,142 @@ solve::Difficulty own_count(const bench::Picture& picture)
     return count;
 }
 
-struct Drawing {
-    bench::Picture picture;
-    Nonogram record;
+// A puzzle of the benchmark: a drawing, whose record the program rates and
+// checks as it would a picture read, or clues read from a file.
+struct Puzzle {
+    std::string name;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    Nonogram record;                   // no cells for clues from a file
+    std::vector<ClueList> column_clues;
+    std::vector<ClueList> row_clues;
+    std::vector<Line> own_clues;       // rows, then columns, for the own count
     solve::Difficulty difficulty;
     bool logic = false;
 };
 
-std::vector<Drawing>& drawings()
+Puzzle drawn(bench::Picture picture)
 {
-    static std::vector<Drawing> all = [] {
-        std::vector<Drawing> made;
-        std::vector<bench::Picture> pictures = bench::published_pictures();
+    Puzzle puzzle;
+    puzzle.name = picture.name;
+    puzzle.width = picture.width;
+    puzzle.height = picture.height;
+    for (std::int32_t y = 0; y < picture.height; ++y)
+        puzzle.own_clues.push_back(runs_along(picture.cells, std::size_t(y) * std::size_t(picture.width), 1, picture.width));
+    for (std::int32_t x = 0; x < picture.width; ++x)
+        puzzle.own_clues.push_back(runs_along(picture.cells, std::size_t(x), std::size_t(picture.width), picture.height));
+    puzzle.record = bench::to_record(picture);
+    return puzzle;
+}
+
+std::vector<Puzzle>& drawings()
+{
+    static std::vector<Puzzle> all = [] {
+        std::vector<Puzzle> made;
+        for (bench::Picture& picture : bench::published_pictures())
+            made.push_back(drawn(std::move(picture)));
         // The other benchmarks' random pictures of published sizes.
         for (bench::Picture& picture : bench::benchmark_pictures())
             if (picture.width <= 100 && picture.height <= 100)
-                pictures.push_back(std::move(picture));
-        for (bench::Picture& picture : pictures) {
-            Nonogram record = bench::to_record(picture);
-            made.push_back(Drawing{std::move(picture), std::move(record), {}, false});
-        }
+                made.push_back(drawn(std::move(picture)));
         return made;
     }();
     return all;
 }
 
-// The rating of drawing checked against the own count and the check; an
-// empty string when both hold.
-std::string rating_error(Drawing& drawing)
+// The black-and-white puzzles that come with pbnsolve, kept beside the
+// project, in the .mk format: height and width, a row clue a line, "#",
+// a column clue a line; "0" or an empty line is a clue with no run.
+const std::filesystem::path clue_folder =
+    std::filesystem::path(CARRELUNE_SOURCE_DIR) / ".." / "shared" / "peers" / "pbnsolve" / "examples";
+const char* const clue_files[] = {"c++", "flintstones", "olympics", "bird", "gentleman", "owl", "bird3"};
+
+// The puzzle of a clue file; no lines when it cannot be read.
+Puzzle read_clue_file(const std::string& name)
 {
-    drawing.difficulty = solve::rate_puzzle(drawing.record);
-    const solve::Difficulty own = own_count(drawing.picture);
-    if (drawing.difficulty.solves != own.solves || drawing.difficulty.lines != own.lines ||
-        drawing.difficulty.solved != own.solved)
-        return drawing.picture.name + ": the score differs from the own count";
-    drawing.logic = solve::check_puzzle(drawing.record).verdict == solve::Verdict::logic;
-    if (drawing.logic != drawing.difficulty.solved)
-        return drawing.picture.name + ": the rating and the check disagree on line logic";
+    Puzzle puzzle;
+    puzzle.name = name;
+    auto unread = [&] {
+        Puzzle none;
+        none.name = name;
+        return none;
+    };
+    std::ifstream file(clue_folder / (name + ".mk"));
+    std::string text;
+    // Lines end in CR LF there.
+    auto next_line = [&] {
+        if (!std::getline(file, text))
+            return false;
+        if (!text.empty() && text.back() == '\r')
+            text.pop_back();
+        return true;
+    };
+    if (!next_line() || !(std::istringstream(text) >> puzzle.height >> puzzle.width))
+        return unread();
+    auto read_lines = [&](std::int32_t count, std::vector<ClueList>& clues) {
+        for (std::int32_t i = 0; i < count && next_line(); ++i) {
+            if (text == "#")
+                return false;
+            std::istringstream numbers(text);
+            ClueList clue;
+            for (std::int32_t run = 0; numbers >> run;)
+                if (run != 0)
+                    clue.push_back(run);
+            clues.push_back(std::move(clue));
+        }
+        return std::int32_t(clues.size()) == count;
+    };
+    if (!read_lines(puzzle.height, puzzle.row_clues) || !next_line() || text != "#" ||
+        !read_lines(puzzle.width, puzzle.column_clues))
+        return unread();
+    puzzle.own_clues = puzzle.row_clues;
+    puzzle.own_clues.insert(puzzle.own_clues.end(), puzzle.column_clues.begin(), puzzle.column_clues.end());
+    return puzzle;
+}
+
+std::vector<Puzzle>& clue_puzzles()
+{
+    static std::vector<Puzzle> all = [] {
+        std::vector<Puzzle> read;
+        for (const char* name : clue_files)
+            read.push_back(read_clue_file(name));
+        return read;
+    }();
+    return all;
+}
+
+bool has_picture(const Puzzle& puzzle)
+{
+    return puzzle.record.cells != nullptr;
+}
+
+solve::Difficulty rate(const Puzzle& puzzle)
+{
+    return has_picture(puzzle) ? solve::rate_puzzle(puzzle.record)
+                               : solve::rate_clues(puzzle.width, puzzle.height, puzzle.column_clues, puzzle.row_clues);
+}
+
+solve::Verdict check(const Puzzle& puzzle)
+{
+    return has_picture(puzzle)
+               ? solve::check_puzzle(puzzle.record).verdict
+               : solve::check_clues(puzzle.width, puzzle.height, puzzle.column_clues, puzzle.row_clues, nullptr).verdict;
+}
+
+// The rating of puzzle checked against the own count and the check; an
+// empty string when both hold.
+std::string rating_error(Puzzle& puzzle)
+{
+    if (puzzle.width + puzzle.height == 0)
+        return puzzle.name + ": not found or not read in " + clue_folder.string();
+    puzzle.difficulty = rate(puzzle);
+    const solve::Difficulty own = own_count(puzzle.width, puzzle.height, puzzle.own_clues);
+    if (puzzle.difficulty.solves != own.solves || puzzle.difficulty.lines != own.lines ||
+        puzzle.difficulty.solved != own.solved)
+        return puzzle.name + ": the score differs from the own count";
+    puzzle.logic = check(puzzle) == solve::Verdict::logic;
+    if (puzzle.logic != puzzle.difficulty.solved)
+        return puzzle.name + ": the rating and the check disagree on line logic";
     return {};
 }
 
@@ -206,16 +309,9 @@ double ms_since(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-void set_score_counters(benchmark::State& state, const Drawing& drawing)
+void difficulty_one(benchmark::State& state, Puzzle* puzzle)
 {
-    state.counters["T"] = double(solve::score_tenths(drawing.difficulty)) / 10;
-    state.counters["level"] = drawing.logic ? double(solve::level_of(drawing.difficulty)) : -1;
-}
-
-void difficulty_one(benchmark::State& state, std::size_t index)
-{
-    Drawing& drawing = drawings()[index];
-    const std::string error = rating_error(drawing);
+    const std::string error = rating_error(*puzzle);
     if (!error.empty()) {
         state.SkipWithError(error.c_str());
         return;
@@ -223,16 +319,17 @@ void difficulty_one(benchmark::State& state, std::size_t index)
     std::vector<double> check_ms;
     for (int i = 0; i < 5; ++i) {
         const auto start = Clock::now();
-        benchmark::DoNotOptimize(solve::check_puzzle(drawing.record).verdict);
+        benchmark::DoNotOptimize(check(*puzzle));
         check_ms.push_back(ms_since(start));
     }
     std::vector<double> rate_ms;
     for (auto _ : state) {
         const auto start = Clock::now();
-        benchmark::DoNotOptimize(solve::rate_puzzle(drawing.record).solves);
+        benchmark::DoNotOptimize(rate(*puzzle).solves);
         rate_ms.push_back(ms_since(start));
     }
-    set_score_counters(state, drawing);
+    state.counters["T"] = double(solve::score_tenths(puzzle->difficulty)) / 10;
+    state.counters["level"] = puzzle->logic ? double(solve::level_of(puzzle->difficulty)) : -1;
     state.counters["rate_ms"] = bench::median(rate_ms);
     state.counters["check_ms"] = bench::median(check_ms);
     state.counters["share"] = bench::median(rate_ms) / bench::median(check_ms);
@@ -240,8 +337,8 @@ void difficulty_one(benchmark::State& state, std::size_t index)
 
 void difficulty_published(benchmark::State& state)
 {
-    std::vector<Drawing>& all = drawings();
-    for (Drawing& drawing : all) {
+    std::vector<Puzzle>& all = drawings();
+    for (Puzzle& drawing : all) {
         const std::string error = rating_error(drawing);
         if (!error.empty()) {
             state.SkipWithError(error.c_str());
@@ -253,10 +350,10 @@ void difficulty_published(benchmark::State& state)
     for (auto _ : state) {
         for (std::size_t i = 0; i < all.size(); ++i) {
             auto start = Clock::now();
-            benchmark::DoNotOptimize(solve::check_puzzle(all[i].record).verdict);
+            benchmark::DoNotOptimize(check(all[i]));
             check_ms[i].push_back(ms_since(start));
             start = Clock::now();
-            benchmark::DoNotOptimize(solve::rate_puzzle(all[i].record).solves);
+            benchmark::DoNotOptimize(rate(all[i]).solves);
             rate_ms[i].push_back(ms_since(start));
         }
     }
@@ -294,12 +391,15 @@ void difficulty_published(benchmark::State& state)
 }
 
 const bool registered = [] {
-    for (std::size_t i = 0; i < drawings().size(); ++i)
-        benchmark::RegisterBenchmark(("difficulty/" + drawings()[i].picture.name).c_str(), difficulty_one, i)
+    for (Puzzle& puzzle : drawings())
+        benchmark::RegisterBenchmark(("difficulty/" + puzzle.name).c_str(), difficulty_one, &puzzle)
             ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("difficulty_published", difficulty_published)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(20);
+    for (Puzzle& puzzle : clue_puzzles())
+        benchmark::RegisterBenchmark(("difficulty_pbnsolve_example/" + puzzle.name).c_str(), difficulty_one, &puzzle)
+            ->Unit(benchmark::kMillisecond);
     return true;
 }();
 
