@@ -3,6 +3,8 @@
 // line solver by enumeration and a queue of the test's own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <deque>
 #include <string>
 #include <vector>
