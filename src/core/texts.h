@@ -81,6 +81,13 @@ inline std::string too_hard_to_check(std::int32_t row, std::int32_t column)
                      row, column, ".");
 }
 
+// The levels of difficulty of a puzzle that line logic solves, easiest
+// first, as the check's report names them (the same words in its JSON).
+inline constexpr std::string_view level_facile = "facile";
+inline constexpr std::string_view level_moyen = "moyen";
+inline constexpr std::string_view level_difficile = "difficile";
+inline constexpr std::string_view level_expert = "expert";
+
 // The offer of givens, shown after a verdict, one space after it: count
 // (at least 1) cells that Carrelune can black in beforehand on the puzzle
 // sheet. One case for one cell, the plural from two.
