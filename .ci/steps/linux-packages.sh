@@ -31,11 +31,7 @@ mkdir "$step"
 # The tracked files and those git would add, as they stand, without
 # anything it ignores.
 clone=$step/clone
-mkdir "$clone"
-git ls-files -z --cached --others --exclude-standard |
-  while IFS= read -r -d '' path; do
-    if [ -e "$path" ] || [ -L "$path" ]; then printf '%s\0' "$path"; fi
-  done | tar --null -T - -cf - | tar -xf - -C "$clone"
+bash .ci/fresh-copy.sh "$clone"
 before=$(ls -A "$clone")
 # Warnings are errors here as in the rest of CI; the README's command passes
 # its arguments on to CMake.
@@ -143,7 +139,7 @@ menu_entry_valid() {
 }
 
 lintian_clean() {
-  # Errors and warnings fail; the informational tags are explained in the README.
+  # Errors and warnings fail; the informational tags are explained in docs/design.md.
   lintian --fail-on error,warning --info "$deb"
 }
 
