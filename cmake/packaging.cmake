@@ -194,15 +194,27 @@ else()
 
   # Manual pages and the Debian changelog are installed compressed, as
   # man and the Debian tools expect; gzip -n keeps no date in them.
+  # The English page in man1, the French one in fr/man1, where man finds it
+  # for a French locale; both named carrelune.1.
   find_program(CARRELUNE_GZIP gzip)
-  set(carrelune_manual ${carrelune_generated}/carrelune.1)
-  configure_file(${carrelune_packaging}/linux/carrelune.1.in ${carrelune_manual} @ONLY)
-  if(CARRELUNE_GZIP)
-    execute_process(COMMAND ${CARRELUNE_GZIP} -9nc ${carrelune_manual}
-                    OUTPUT_FILE ${carrelune_manual}.gz COMMAND_ERROR_IS_FATAL ANY)
-    set(carrelune_manual ${carrelune_manual}.gz)
-  endif()
-  install(FILES ${carrelune_manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT carrelune)
+  foreach(language en fr)
+    if(language STREQUAL "en")
+      set(carrelune_manual_in ${carrelune_packaging}/linux/carrelune.1.in)
+      set(carrelune_manual ${carrelune_generated}/carrelune.1)
+      set(carrelune_manual_dir ${CMAKE_INSTALL_MANDIR}/man1)
+    else()
+      set(carrelune_manual_in ${carrelune_packaging}/linux/carrelune.${language}.1.in)
+      set(carrelune_manual ${carrelune_generated}/${language}/carrelune.1)
+      set(carrelune_manual_dir ${CMAKE_INSTALL_MANDIR}/${language}/man1)
+    endif()
+    configure_file(${carrelune_manual_in} ${carrelune_manual} @ONLY)
+    if(CARRELUNE_GZIP)
+      execute_process(COMMAND ${CARRELUNE_GZIP} -9nc ${carrelune_manual}
+                      OUTPUT_FILE ${carrelune_manual}.gz COMMAND_ERROR_IS_FATAL ANY)
+      set(carrelune_manual ${carrelune_manual}.gz)
+    endif()
+    install(FILES ${carrelune_manual} DESTINATION ${carrelune_manual_dir} COMPONENT carrelune)
+  endforeach()
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT carrelune)
 
   # The licence and the changelog as they are, except in the .deb, which

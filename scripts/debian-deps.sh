@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build and the test suite need, and
-# only those that are missing (nothing is fetched when all are there).
+# only those that are missing (nothing is fetched when all are there). With
+# no argument: the build with its GTK dialogs, the tests, and what the GTK
+# dialogs' end-to-end test needs (an X server of its own, xdotool, xprop,
+# ImageMagick's screenshots), so that the README's run command shows the
+# dialogs and its test command runs gtk_e2e. Works on a machine that has
+# nothing but git, with sudo unless run as root.
 #   --packages  the build and what the Linux packages need instead of the
 #               tests: GTK 3's development files (the packages hold the GTK
 #               module) and dpkg-dev (the .deb); for scripts/make-packages.sh
@@ -10,11 +15,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# python3 draws the icon at build time and runs the script tests.
-packages=(g++ cmake make pkg-config python3)
+# python3 draws the icon at build time and runs the script tests; libspng
+# reads PNG pictures, libedit edits the line typed at the terminal's prompt.
+packages=(g++ cmake make pkg-config python3 libspng-dev libedit-dev)
 case "${1:-}" in
   "")
-    packages+=(libgtest-dev libgmock-dev)
+    packages+=(libgtest-dev libgmock-dev libgtk-3-dev xvfb xdotool x11-utils imagemagick)
     ;;
   --packages)
     packages+=(libgtk-3-dev dpkg-dev)

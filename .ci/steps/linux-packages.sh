@@ -6,7 +6,8 @@
 # clean under lintian, install with dpkg -i, bring a menu entry that
 # desktop-file-validate accepts without a word, run from /usr/bin in the
 # terminal with and without a picture argument and in its GTK dialogs once
-# (the module found in /usr/lib/carrelune), say its version, and leave
+# (the module found in /usr/lib/carrelune), say its version, have its
+# manual page found by man in English and in French, and leave
 # nothing behind after dpkg -r. The .tar.gz must hold the same program and
 # run from wherever it is unpacked, its GTK dialogs included. A build
 # without GTK must be refused a package, before anything is packed.
@@ -30,11 +31,7 @@ mkdir "$step"
 # The tracked files and those git would add, as they stand, without
 # anything it ignores.
 clone=$step/clone
-mkdir "$clone"
-git ls-files -z --cached --others --exclude-standard |
-  while IFS= read -r -d '' path; do
-    if [ -e "$path" ] || [ -L "$path" ]; then printf '%s\0' "$path"; fi
-  done | tar --null -T - -cf - | tar -xf - -C "$clone"
+bash .ci/fresh-copy.sh "$clone"
 before=$(ls -A "$clone")
 # Warnings are errors here as in the rest of CI; the README's command passes
 # its arguments on to CMake.
@@ -142,7 +139,7 @@ menu_entry_valid() {
 }
 
 lintian_clean() {
-  # Errors and warnings fail; the informational tags are explained in the README.
+  # Errors and warnings fail; the informational tags are explained in docs/design.md.
   lintian --fail-on error,warning --info "$deb"
 }
 
@@ -151,11 +148,22 @@ tarball_holds() {
   listing=$(tar tzf "$tarball")
   local path
   for path in bin/carrelune lib/carrelune/carrelune-gtk.so share/applications/carrelune.desktop \
-    share/man/man1/carrelune.1.gz share/doc/carrelune/README.md share/doc/carrelune/LICENSE \
+    share/man/man1/carrelune.1.gz share/man/fr/man1/carrelune.1.gz share/doc/carrelune/README.md share/doc/carrelune/LICENSE \
     share/icons/hicolor/256x256/apps/carrelune.png share/icons/hicolor/scalable/apps/carrelune.svg; do
     grep -qx "carrelune-$version-Linux/$path" <<< "$listing" || { echo "$tarball lacks $path" >&2; return 1; }
   done
   mkdir "$work/unpacked" && tar xzf "$tarball" -C "$work/unpacked"
+}
+
+# man finds the English page; the French one is where man looks for a
+# French locale (fr/man1, which needs that locale installed to be looked up
+# by name), and reads in French.
+manual_pages_found() {
+  local found french=/usr/share/man/fr/man1/carrelune.1.gz
+  found=$(man -w carrelune) || { echo "man finds no page carrelune" >&2; return 1; }
+  [ "$found" = /usr/share/man/man1/carrelune.1.gz ] || { echo "man -w carrelune: $found" >&2; return 1; }
+  dpkg -L carrelune | grep -qx "$french" || { echo "the .deb does not install $french" >&2; return 1; }
+  LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$french" | grep -q '^NOM$' || { echo "$french is not the French page" >&2; return 1; }
 }
 
 version_matches() {
@@ -207,6 +215,7 @@ check "installed program, picture typed" run_session prompt /usr/bin/carrelune
 check "installed program, picture argument" run_session argument /usr/bin/carrelune "$work/mono.bmp"
 check "same sheets each way" same_files "$work/argument" "$work/tarball"
 check "--version" version_matches
+check "both manual pages installed" manual_pages_found
 check "GTK dialogs of the installed program" gtk_once /usr/bin/carrelune gtk_e2e_installed
 check "dpkg -r removes every file" removed_cleanly
 

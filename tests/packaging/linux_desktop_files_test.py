@@ -8,13 +8,16 @@ Usage: linux_desktop_files_test.py SOURCE_DIR BUILD_PACKAGING_DIR
   program, with the icon, listed once: under one main category of the
   freedesktop menu, Graphics, with the additional categories of raster
   pictures;
-- `MANWIDTH=80 man --warnings -l` renders the configured manual page
-  without a warning, and the page names the argument, both options, the
-  files, both exit statuses and every message box of src/core/texts.h;
+- `MANWIDTH=80 man --warnings -l` renders each configured manual page,
+  the English one and the French one, without a warning, and lexgrog finds
+  its one-line description (what whatis and apropos show); each page names
+  the argument, every option, the files, the exit statuses, every message
+  box of src/core/texts.h, the box that replaces the offer of givens, PNG
+  pictures and the levels of difficulty;
 - each hicolor PNG is the size its folder says, and the SVG parses.
 
-Skips (status 77) when desktop-file-validate or man is missing, and fails
-instead with CI=true.
+Skips (status 77) when desktop-file-validate, man or lexgrog is missing,
+and fails instead with CI=true.
 """
 
 import os
@@ -28,8 +31,24 @@ from pathlib import Path
 
 SKIP = 77
 # The texts of src/core/texts.h that are boxes the page must describe.
-BOX_TEXTS = ("caption", "goodbye", "success", "cannot_open", "not_a_bmp", "too_large", "depth_8",
+BOX_TEXTS = ("caption", "goodbye", "success", "cannot_open", "not_a_bmp", "not_a_png", "too_large", "depth_8",
              "invert_question", "out_of_memory")
+# What each page must say besides the boxes of texts.h: its own words for
+# the synopsis and the exit statuses, then the texts both pages show as the
+# program does.
+PAGE_WORDS = {
+    "carrelune.1": ("carrelune - turn a black-and-white", "carrelune [PICTURE]", "EXIT STATUS",
+                    "0 The run ended", "1 Nobody to ask", "2 A wrong command line", "PNG"),
+    "fr/carrelune.1": ("carrelune - faire un nonogramme", "carrelune [IMAGE]", "CODE DE RETOUR",
+                       "0 Le lancement est allé au bout", "1 Personne à qui demander",
+                       "2 Une ligne de commande fausse", "PNG"),
+}
+SHOWN_TEXTS = ("--help", "--version", "--check [--invert] [--json]", "--export non|xml|pattern [--invert]", "out.bmp",
+               "solution.bmp", "out.html", "Fichiers Image (*.bmp;*.png) :", "Option inconnue :",
+               "Impossible d'\u00e9crire le fichier solution.bmp.",
+               "Il faudrait noircir d'avance N cases, plus du quart des cases noires de l'image : "
+               "mieux vaut simplifier l'image.",
+               "facile", "moyen", "difficile", "expert")
 ICON_SIZES = (16, 24, 32, 48, 256)
 # The main categories of the freedesktop desktop menu: a menu lists an
 # entry once under each of those it names.
@@ -80,26 +99,26 @@ def check_desktop_entry(path):
     return problems
 
 
-def check_manual(path, texts):
+def check_manual(path, name, texts):
     env = dict(os.environ, MANWIDTH="80", MAN_KEEP_FORMATTING="", LC_ALL="C.UTF-8")
     result = subprocess.run(["man", "--warnings", "-l", str(path)], env=env, capture_output=True, timeout=60)
     problems = []
     if result.returncode != 0 or result.stderr.strip():
-        problems.append(f"man --warnings: status {result.returncode}: {result.stderr.decode(errors='replace')}")
+        problems.append(f"{name}: man --warnings: status {result.returncode}: "
+                        f"{result.stderr.decode(errors='replace')}")
+    whatis = subprocess.run(["lexgrog", str(path)], env=env, capture_output=True, timeout=60)
+    if whatis.returncode != 0:
+        problems.append(f"{name}: lexgrog finds no description: {(whatis.stdout + whatis.stderr).decode(errors='replace')}")
     # Without a terminal man prints plain text, but strip overstriking in case.
     page = fold(re.sub(r".\x08", "", result.stdout.decode("utf-8", errors="replace")))
-    for needed in ("carrelune [PICTURE]", "--help", "--version", "out.bmp", "solution.bmp", "out.html",
-                   "EXIT STATUS", "0 The run ended", "2 A wrong command line"):
-        if needed not in page:
-            problems.append(f"the manual page does not say {needed!r}")
-    for name in BOX_TEXTS:
-        if name not in texts:
-            problems.append(f"src/core/texts.h has no text {name}")
-        elif fold(texts[name]) not in page:
-            problems.append(f"the manual page does not show the box {texts[name]!r}")
-    write_failure = fold("Impossible d'\u00e9crire le fichier solution.bmp.")
-    if write_failure not in page:
-        problems.append(f"the manual page does not show the box {write_failure!r}")
+    for needed in PAGE_WORDS[name] + SHOWN_TEXTS:
+        if fold(needed) not in page:
+            problems.append(f"{name} does not say {needed!r}")
+    for text_name in BOX_TEXTS:
+        if text_name not in texts:
+            problems.append(f"src/core/texts.h has no text {text_name}")
+        elif fold(texts[text_name]) not in page:
+            problems.append(f"{name} does not show the box {texts[text_name]!r}")
     return problems
 
 
@@ -126,12 +145,13 @@ def check_icons(folder):
 
 def main():
     source, packaging = Path(sys.argv[1]), Path(sys.argv[2])
-    for tool, package in (("desktop-file-validate", "desktop-file-utils"), ("man", "man-db")):
+    for tool, package in (("desktop-file-validate", "desktop-file-utils"), ("man", "man-db"), ("lexgrog", "man-db")):
         if shutil.which(tool) is None:
             skip(f"{tool} not found (Debian package {package})")
     texts = source_texts((source / "src" / "core" / "texts.h").read_text(encoding="ascii"))
     problems = check_desktop_entry(source / "packaging" / "linux" / "carrelune.desktop")
-    problems += check_manual(packaging / "carrelune.1", texts)
+    for name in PAGE_WORDS:
+        problems += check_manual(packaging / name, name, texts)
     icons = packaging / "icons"
     if icons.is_dir():
         problems += check_icons(icons)
@@ -141,7 +161,7 @@ def main():
         print(f"linux_desktop_files: FAILED: {problem}")
     if problems:
         return 1
-    print("linux_desktop_files: desktop entry valid, manual page without warnings and complete, icons sized")
+    print("linux_desktop_files: desktop entry valid, both manual pages without warnings and complete, icons sized")
     return 0
 
 
