@@ -475,6 +475,9 @@ CASES = [
     # or written. (The Linux program prints it on standard error.)
     Case("two_arguments", "mono", [Box(USAGE_WINDOWS)], written=(), arguments=[PICTURE, PICTURE], status=2,
          reference=False, under_gtk=False),
+    # A wrong option is named at the top of the usage box.
+    Case("unknown_option", "mono", [Box(b"Option inconnue : --bogus\n\n" + USAGE_WINDOWS)], written=(),
+         arguments=["--bogus"], status=2, reference=False, under_gtk=False),
     # A path that does not fit the Windows dialog's 260-character buffer,
     # which the GTK dialog takes as any other. Wine's own dialog (8.0)
     # crashes on such a path instead of failing, so only the GTK test makes
