@@ -19,34 +19,11 @@ namespace {
 // empty when only the usage is said. The argument at fault keeps its bytes.
 std::string mistake_line(const command_line::Command<char>& command)
 {
-    using command_line::Mistake;
-    std::string line;
-    switch (command.mistake) {
-    case Mistake::none:
-        return line;
-    case Mistake::unknown_option:
-        line = console::to_utf8(texts::unknown_option).append(command.culprit);
-        break;
-    case Mistake::unknown_format:
-        line = console::to_utf8(texts::unknown_format).append(command.culprit);
-        break;
-    case Mistake::no_format:
-        line = console::to_utf8(texts::no_format);
-        break;
-    case Mistake::no_picture:
-        line = console::to_utf8(texts::no_picture);
-        break;
-    case Mistake::one_picture_only:
-        line = console::to_utf8(texts::one_picture_only);
-        break;
-    case Mistake::two_modes:
-        line = console::to_utf8(texts::two_modes);
-        break;
-    case Mistake::option_without_mode:
-        line = console::to_utf8(command_line::is(command.culprit, "--json") ? texts::json_without_check
-                                                                             : texts::invert_without_mode);
-        break;
-    }
+    if (command.mistake == command_line::Mistake::none)
+        return std::string();
+    std::string line = console::to_utf8(command_line::mistake_text(command));
+    if (command_line::names_culprit(command))
+        line.append(command.culprit);
     return line.append("\n");
 }
 

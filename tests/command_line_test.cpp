@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <list>
 #include <map>
 #include <set>
 
@@ -22,6 +23,23 @@ const std::string prompt = "Fichiers Image (*.bmp) : ";
 // The end of the line that says there is no terminal to ask in.
 const std::string nobody_asked = console::to_utf8(console::no_terminal_either) + "\n";
 const std::string box = "[Quenholt's Carrelune] ";
+
+// One command line as both entry points get it: narrow, and wide as the
+// Windows one reads it.
+struct Arguments {
+    explicit Arguments(const std::vector<std::string>& arguments)
+    {
+        for (const std::string& argument : arguments) {
+            narrow.push_back(argument.c_str());
+            wide_texts.emplace_back(argument.begin(), argument.end());
+        }
+        for (const std::wstring& argument : wide_texts)
+            wide.push_back(argument.c_str());
+    }
+    std::vector<const char*> narrow;
+    std::list<std::wstring> wide_texts;
+    std::vector<const wchar_t*> wide;
+};
 
 class CommandLineTest : public ProgramTest {};
 
@@ -54,15 +72,9 @@ TEST(CommandLine, EachSystemReadsItsOwnOptions)
         {{"--export", "--help", "chat.bmp"}, Request::usage, Request::usage},
     };
     for (const Case& c : cases) {
-        std::vector<const char*> narrow;
-        std::vector<std::wstring> wide_texts;
-        for (const std::string& argument : c.arguments) {
-            narrow.push_back(argument.c_str());
-            wide_texts.emplace_back(argument.begin(), argument.end());
-        }
-        std::vector<const wchar_t*> wide;
-        for (const std::wstring& argument : wide_texts)
-            wide.push_back(argument.c_str());
+        const Arguments arguments(c.arguments);
+        const auto& narrow = arguments.narrow;
+        const auto& wide = arguments.wide;
         const int count = static_cast<int>(c.arguments.size());
         const std::string line = testing::PrintToString(c.arguments);
         EXPECT_EQ(command_line::read(narrow.data(), count, System::posix), c.posix) << line;
@@ -112,15 +124,9 @@ TEST(CommandLine, ModesAndMistakes)
          Format::xml, {}},
     };
     for (const Case& c : cases) {
-        std::vector<const char*> narrow;
-        std::vector<std::wstring> wide_texts;
-        for (const std::string& argument : c.arguments) {
-            narrow.push_back(argument.c_str());
-            wide_texts.emplace_back(argument.begin(), argument.end());
-        }
-        std::vector<const wchar_t*> wide;
-        for (const std::wstring& argument : wide_texts)
-            wide.push_back(argument.c_str());
+        const Arguments arguments(c.arguments);
+        const auto& narrow = arguments.narrow;
+        const auto& wide = arguments.wide;
         const int count = static_cast<int>(c.arguments.size());
         SCOPED_TRACE(testing::PrintToString(c.arguments));
         const auto posix = command_line::parse(narrow.data(), count, command_line::System::posix);

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/texts.h"
+
 namespace command_line {
 
 enum class Request { dialog, picture, help, version, usage, check, export_puzzle };
@@ -177,6 +179,32 @@ template <typename Char>
 Request read(const Char* const* arguments, int count, System system)
 {
     return parse(arguments, count, system).request;
+}
+
+// What is wrong with the command line, as the Windows-1252 text said before
+// the usage, the culprit to follow it as given; empty for Mistake::none.
+template <typename Char>
+std::string_view mistake_text(const Command<Char>& command)
+{
+    switch (command.mistake) {
+    case Mistake::none: return {};
+    case Mistake::unknown_option: return texts::unknown_option;
+    case Mistake::unknown_format: return texts::unknown_format;
+    case Mistake::no_format: return texts::no_format;
+    case Mistake::no_picture: return texts::no_picture;
+    case Mistake::one_picture_only: return texts::one_picture_only;
+    case Mistake::two_modes: return texts::two_modes;
+    case Mistake::option_without_mode:
+        return is(command.culprit, "--json") ? texts::json_without_check : texts::invert_without_mode;
+    }
+    return {};
+}
+
+// Whether the culprit follows mistake_text.
+template <typename Char>
+bool names_culprit(const Command<Char>& command)
+{
+    return command.mistake == Mistake::unknown_option || command.mistake == Mistake::unknown_format;
 }
 
 } // namespace command_line

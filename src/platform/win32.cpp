@@ -228,34 +228,11 @@ int run_mode(const command_line::Command<wchar_t>& command, wchar_t** arguments)
 // character.
 std::wstring mistake_line(const command_line::Command<wchar_t>& command)
 {
-    using command_line::Mistake;
-    std::wstring line;
-    switch (command.mistake) {
-    case Mistake::none:
-        return line;
-    case Mistake::unknown_option:
-        line = from_1252(texts::unknown_option).append(command.culprit);
-        break;
-    case Mistake::unknown_format:
-        line = from_1252(texts::unknown_format).append(command.culprit);
-        break;
-    case Mistake::no_format:
-        line = from_1252(texts::no_format);
-        break;
-    case Mistake::no_picture:
-        line = from_1252(texts::no_picture);
-        break;
-    case Mistake::one_picture_only:
-        line = from_1252(texts::one_picture_only);
-        break;
-    case Mistake::two_modes:
-        line = from_1252(texts::two_modes);
-        break;
-    case Mistake::option_without_mode:
-        line = from_1252(command_line::is(command.culprit, "--json") ? texts::json_without_check
-                                                                      : texts::invert_without_mode);
-        break;
-    }
+    if (command.mistake == command_line::Mistake::none)
+        return std::wstring();
+    std::wstring line = from_1252(command_line::mistake_text(command));
+    if (command_line::names_culprit(command))
+        line.append(command.culprit);
     return line.append(L"\n\n");
 }
 

@@ -8,26 +8,17 @@ Exits 77 (skipped) when carrelune.exe or Wine is missing, unless CI=true.
 """
 import os
 import shutil
-import struct
 import subprocess
 import sys
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "interop"))
+from exports_test import bmp_24  # noqa: E402
 
 
 def skip(reason):
     print(f"windows_modes: SKIPPED: {reason}")
     sys.exit(1 if os.environ.get("CI") == "true" else 77)
-
-
-def bmp_24(rows):
-    width, height = len(rows[0]), len(rows)
-    stride = (width * 3 + 3) // 4 * 4
-    data = b""
-    for row in reversed(rows):
-        line = b"".join(b"\0\0\0" if c == "X" else b"\xff\xff\xff" for c in row)
-        data += line + b"\0" * (stride - len(line))
-    header = b"BM" + struct.pack("<IHHI", 54 + len(data), 0, 0, 54)
-    return header + struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 0, 0, 0, 0) + data
 
 
 def main():
