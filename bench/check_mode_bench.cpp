@@ -15,8 +15,11 @@
 // against the check in this process (the verdict "logic" exactly where line
 // logic solves the drawing).
 //
-// What it shows (one run, this code, 15 cores): see the report of the
-// change that added it; the one call stays well under the third.
+// What it shows (one run, this code, 15 threads, eight checks at once):
+// the one call 312 ms, the 107 single calls 1525 ms (ratio 0.20), the 107
+// ordinary runs 2250 ms. The one call is about as long as its slowest
+// pictures' checks and givens (a quarter of a second); the single calls
+// pay a process start and a reading each on one thread.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
