@@ -194,118 +194,6 @@ void run_set(benchmark::State& state, const std::vector<bench::Picture>& picture
     state.counters["memory_MB"] = most_memory / (1024.0 * 1024.0);
 }
 
-// A small generator of our own, the same everywhere.
-struct Random {
-    std::uint64_t state;
-    std::uint64_t next()
-    {
-        std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    int below(int n) { return static_cast<int>(next() % std::uint64_t(n)); }
-};
-
-// A drawing: a few filled shapes and outlines (ellipses, rectangles,
-// triangles), strokes, a band of stripes and a sprinkle of single-cell
-// details, the kind of structure published puzzles are made of.
-bench::Picture drawing(const std::string& name, std::int32_t width, std::int32_t height, std::uint64_t seed)
-{
-    Random random{seed};
-    std::vector<std::uint8_t> cells(std::size_t(width) * std::size_t(height), 0);
-    auto paint = [&](std::int32_t x, std::int32_t y, std::uint8_t value) {
-        if (x >= 0 && y >= 0 && x < width && y < height)
-            cells[std::size_t(y) * std::size_t(width) + std::size_t(x)] = value;
-    };
-    const int shapes = 3 + random.below(4);
-    for (int s = 0; s < shapes; ++s) {
-        const double cx = random.below(width);
-        const double cy = random.below(height);
-        const double rx = 2 + random.below(std::max(2, width / 3));
-        const double ry = 2 + random.below(std::max(2, height / 3));
-        const int kind = random.below(6);
-        const std::uint8_t value = random.below(5) == 0 ? 0 : 1;   // now and then a hole
-        const double thickness = 1 + random.below(2);
-        for (std::int32_t y = 0; y < height; ++y)
-            for (std::int32_t x = 0; x < width; ++x) {
-                const double dx = (x + 0.5 - cx) / rx;
-                const double dy = (y + 0.5 - cy) / ry;
-                bool inside = false;
-                switch (kind) {
-                case 0:   // filled ellipse
-                    inside = dx * dx + dy * dy < 1;
-                    break;
-                case 1: {   // ring
-                    const double d = std::sqrt(dx * dx + dy * dy);
-                    inside = d < 1 && d > 1 - thickness / std::min(rx, ry);
-                    break;
-                }
-                case 2:   // filled rectangle
-                    inside = std::abs(dx) < 1 && std::abs(dy) < 1;
-                    break;
-                case 3:   // frame
-                    inside = std::abs(dx) < 1 && std::abs(dy) < 1 &&
-                             (std::abs(x + 0.5 - cx) > rx - thickness || std::abs(y + 0.5 - cy) > ry - thickness);
-                    break;
-                case 4:   // triangle
-                    inside = dy > -1 && dy < 1 && std::abs(dx) < (dy + 1) / 2;
-                    break;
-                default:   // diamond
-                    inside = std::abs(dx) + std::abs(dy) < 1;
-                    break;
-                }
-                if (inside)
-                    paint(x, y, value);
-            }
-    }
-    // Strokes: straight lines one or two cells wide.
-    const int strokes = random.below(4);
-    for (int s = 0; s < strokes; ++s) {
-        const double x0 = random.below(width), y0 = random.below(height);
-        const double x1 = random.below(width), y1 = random.below(height);
-        const int wide = 1 + random.below(2);
-        const int length = static_cast<int>(std::max(std::abs(x1 - x0), std::abs(y1 - y0))) + 1;
-        for (int i = 0; i <= length; ++i) {
-            const double t = double(i) / length;
-            const auto x = static_cast<std::int32_t>(x0 + (x1 - x0) * t);
-            const auto y = static_cast<std::int32_t>(y0 + (y1 - y0) * t);
-            for (int w = 0; w < wide; ++w)
-                paint(x + w, y, 1);
-        }
-    }
-    // A fence along the bottom now and then.
-    if (random.below(3) == 0) {
-        const std::int32_t top = height - 1 - random.below(std::max(1, height / 4));
-        const int period = 2 + random.below(3);
-        for (std::int32_t y = top; y < height; ++y)
-            for (std::int32_t x = 0; x < width; ++x)
-                paint(x, y, x % period == 0 ? 1 : 0);
-    }
-    // Single-cell details: eyes, buttons, stars.
-    const int details = random.below(std::max(2, width * height / 400));
-    for (int d = 0; d < details; ++d)
-        paint(random.below(width), random.below(height), std::uint8_t(random.below(2)));
-    bench::Picture picture{name, width, height, std::move(cells)};
-    return picture;
-}
-
-const std::vector<bench::Picture>& drawings()
-{
-    static const std::vector<bench::Picture> pictures = [] {
-        const std::int32_t sizes[][2] = {{15, 15}, {20, 20}, {25, 25}, {30, 30}, {40, 30},
-                                         {45, 45}, {50, 40}, {60, 60}, {80, 50}, {100, 75}};
-        std::vector<bench::Picture> all;
-        for (const auto& size : sizes)
-            for (int i = 0; i < 8; ++i)
-                all.push_back(drawing("drawing_" + std::to_string(size[0]) + "x" + std::to_string(size[1]) + "_" +
-                                          std::to_string(i),
-                                      size[0], size[1], 1400 + std::uint64_t(size[0]) * 100 + std::uint64_t(i)));
-        return all;
-    }();
-    return pictures;
-}
-
 std::vector<bench::Picture> random_set(std::int32_t side, int count)
 {
     std::vector<bench::Picture> pictures;
@@ -326,8 +214,8 @@ std::vector<bench::Picture> large_set()
                                              [](std::int32_t x, std::int32_t y) { return (x / 2 + y / 2) % 2 == 0; }));
     pictures.push_back(bench::shaped_picture("diagonal_4", 999, 999,
                                              [](std::int32_t x, std::int32_t y) { return (x + y) % 4 < 2; }));
-    pictures.push_back(drawing("drawing_999x999", 999, 999, 1999));
-    pictures.push_back(drawing("drawing_400x300", 400, 300, 1400));
+    pictures.push_back(bench::drawing("drawing_999x999", 999, 999, 1999));
+    pictures.push_back(bench::drawing("drawing_400x300", 400, 300, 1400));
     return pictures;
 }
 
@@ -339,7 +227,7 @@ const bool registered = [] {
                                  })
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
-    benchmark::RegisterBenchmark("givens_drawings", [](benchmark::State& state) { run_set(state, drawings(), 100 * 75); })
+    benchmark::RegisterBenchmark("givens_drawings", [](benchmark::State& state) { run_set(state, bench::published_size_drawings(), 100 * 75); })
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
     for (std::int32_t side : {10, 15, 20, 30})

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <list>
 #include <map>
 #include <set>
 
@@ -13,71 +14,32 @@
 #include "core/texts.h"
 #include "platform/command_line.h"
 #include "platform/console.h"
+#include "program_runner.h"
 #include "test_support.h"
 
 namespace {
-
-struct Outcome {
-    int status;
-    std::string out, err;
-};
-
-std::string quoted(const std::string& text)
-{
-    std::string result = "'";
-    for (char c : text)
-        result += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return result + "'";
-}
-
-std::string text_of(const std::filesystem::path& path)
-{
-    const fixture::Bytes bytes = fixture::read_file(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-// Stands for standard input as a desktop menu leaves it: /dev/null, which
-// holds no answers.
-const std::string no_terminal = "< /dev/null";
-
-// Runs program with arguments in folder, input on standard input and the
-// environment changed by env (e.g. "-u DISPLAY DISPLAY=:1"); its outputs
-// are kept beside folder, not in it. An input that starts with '<' is the
-// shell's redirection of standard input instead ("< /dev/null", "<&-").
-Outcome run_program(const std::filesystem::path& program, const std::filesystem::path& folder,
-                    const std::vector<std::string>& arguments, const std::string& input,
-                    const std::string& env = "-u DISPLAY -u WAYLAND_DISPLAY")
-{
-    const std::filesystem::path scratch = folder.parent_path() / (folder.filename().string() + "-streams");
-    std::filesystem::create_directories(scratch);
-    std::ofstream(scratch / "in") << input;
-    std::string command = "cd " + quoted(folder.string()) + " && env " + env + " " + quoted(program.string());
-    // Appended a piece at a time: GCC 12 at -O3 warns falsely (-Wrestrict)
-    // on command += " " + quoted(argument).
-    for (const std::string& argument : arguments) {
-        command += ' ';
-        command += quoted(argument);
-    }
-    command += input.rfind('<', 0) == 0 ? " " + input : " < " + quoted((scratch / "in").string());
-    command += " > " + quoted((scratch / "out").string()) + " 2> " + quoted((scratch / "err").string());
-    const int status = std::system(command.c_str());
-    Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, text_of(scratch / "out"), text_of(scratch / "err")};
-    std::filesystem::remove_all(scratch);
-    return outcome;
-}
-
-std::set<std::string> names_in(const std::filesystem::path& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
 
 const std::string prompt = "Fichiers Image (*.bmp) : ";
 // The end of the line that says there is no terminal to ask in.
 const std::string nobody_asked = console::to_utf8(console::no_terminal_either) + "\n";
 const std::string box = "[Quenholt's Carrelune] ";
+
+// One command line as both entry points get it: narrow, and wide as the
+// Windows one reads it.
+struct Arguments {
+    explicit Arguments(const std::vector<std::string>& arguments)
+    {
+        for (const std::string& argument : arguments) {
+            narrow.push_back(argument.c_str());
+            wide_texts.emplace_back(argument.begin(), argument.end());
+        }
+        for (const std::wstring& argument : wide_texts)
+            wide.push_back(argument.c_str());
+    }
+    std::vector<const char*> narrow;
+    std::list<std::wstring> wide_texts;
+    std::vector<const wchar_t*> wide;
+};
 
 class CommandLineTest : public ProgramTest {};
 
@@ -104,22 +66,85 @@ TEST(CommandLine, EachSystemReadsItsOwnOptions)
         {{"/?", "chat.bmp"}, Request::usage, Request::usage},
         {{"chat.bmp", "--help"}, Request::usage, Request::usage},
         {{""}, Request::picture, Request::picture},
+        {{"--check", "chat.bmp"}, Request::check, Request::check},
+        {{"--export", "xml", "chat.bmp"}, Request::export_puzzle, Request::export_puzzle},
+        {{"--check", "--version", "chat.bmp"}, Request::usage, Request::usage},
+        {{"--export", "--help", "chat.bmp"}, Request::usage, Request::usage},
     };
     for (const Case& c : cases) {
-        std::vector<const char*> narrow;
-        std::vector<std::wstring> wide_texts;
-        for (const std::string& argument : c.arguments) {
-            narrow.push_back(argument.c_str());
-            wide_texts.emplace_back(argument.begin(), argument.end());
-        }
-        std::vector<const wchar_t*> wide;
-        for (const std::wstring& argument : wide_texts)
-            wide.push_back(argument.c_str());
+        const Arguments arguments(c.arguments);
+        const auto& narrow = arguments.narrow;
+        const auto& wide = arguments.wide;
         const int count = static_cast<int>(c.arguments.size());
         const std::string line = testing::PrintToString(c.arguments);
         EXPECT_EQ(command_line::read(narrow.data(), count, System::posix), c.posix) << line;
         EXPECT_EQ(command_line::read(narrow.data(), count, System::windows), c.windows) << line;
         EXPECT_EQ(command_line::read(wide.data(), count, System::windows), c.windows) << line;
+    }
+}
+
+// The details of the makers' modes, and what is named of a wrong command
+// line, the same for both systems' entry points.
+TEST(CommandLine, ModesAndMistakes)
+{
+    using command_line::Format;
+    using command_line::Mistake;
+    using command_line::Request;
+    struct Case {
+        std::vector<std::string> arguments;
+        Request request;
+        Mistake mistake;
+        std::string culprit;
+        bool invert, json;
+        Format format;
+        std::vector<int> pictures;
+    };
+    const Case cases[] = {
+        {{"--check", "a.bmp", "b c.bmp"}, Request::check, Mistake::none, "", false, false, Format::non, {1, 2}},
+        {{"a.bmp", "--json", "--check", "--invert", "b.bmp"}, Request::check, Mistake::none, "", true, true,
+         Format::non, {0, 4}},
+        {{"--export", "pattern", "--invert", "a.bmp"}, Request::export_puzzle, Mistake::none, "", true, false,
+         Format::pattern, {3}},
+        {{"--invert", "--export", "non", "./-a.bmp"}, Request::export_puzzle, Mistake::none, "", true, false,
+         Format::non, {3}},
+        {{"--check", "--bogus", "a.bmp"}, Request::usage, Mistake::unknown_option, "--bogus", false, false,
+         Format::non, {}},
+        {{"--export", "svg", "a.bmp"}, Request::usage, Mistake::unknown_format, "svg", false, false, Format::non, {}},
+        {{"a.bmp", "--export"}, Request::usage, Mistake::no_format, "", false, false, Format::non, {}},
+        {{"--check"}, Request::usage, Mistake::no_picture, "", false, false, Format::non, {}},
+        {{"--export", "xml"}, Request::usage, Mistake::no_picture, "", false, false, Format::xml, {}},
+        {{"--export", "xml", "a.bmp", "b.bmp"}, Request::usage, Mistake::one_picture_only, "", false, false,
+         Format::xml, {}},
+        {{"--check", "--export", "xml", "a.bmp"}, Request::usage, Mistake::two_modes, "", false, false, Format::non,
+         {}},
+        {{"--json", "a.bmp"}, Request::usage, Mistake::option_without_mode, "--json", false, true, Format::non, {}},
+        {{"--invert", "a.bmp"}, Request::usage, Mistake::option_without_mode, "--invert", true, false, Format::non,
+         {}},
+        {{"--export", "xml", "--json", "a.bmp"}, Request::usage, Mistake::option_without_mode, "--json", false, true,
+         Format::xml, {}},
+    };
+    for (const Case& c : cases) {
+        const Arguments arguments(c.arguments);
+        const auto& narrow = arguments.narrow;
+        const auto& wide = arguments.wide;
+        const int count = static_cast<int>(c.arguments.size());
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        const auto posix = command_line::parse(narrow.data(), count, command_line::System::posix);
+        const auto windows = command_line::parse(wide.data(), count, command_line::System::windows);
+        EXPECT_EQ(posix.request, c.request);
+        EXPECT_EQ(posix.mistake, c.mistake);
+        EXPECT_EQ(posix.culprit, c.culprit);
+        EXPECT_EQ(windows.culprit, std::wstring(c.culprit.begin(), c.culprit.end()));
+        if (c.request != Request::usage) {
+            EXPECT_EQ(posix.pictures, c.pictures);
+            EXPECT_EQ(posix.invert, c.invert);
+            EXPECT_EQ(posix.json, c.json);
+            EXPECT_EQ(posix.format, c.format);
+        }
+        EXPECT_EQ(windows.request, posix.request);
+        EXPECT_EQ(windows.mistake, posix.mistake);
+        EXPECT_EQ(windows.pictures, posix.pictures);
+        EXPECT_EQ(windows.format, posix.format);
     }
 }
 
@@ -154,9 +179,9 @@ TEST_F(CommandLineTest, ArgumentCases)
         {"--help", {"--help"}, "", 0, usage, "", {}},
         {"--version", {"--version"}, "", 0, "carrelune " CARRELUNE_EXPECTED_VERSION "\n", "", {}},
         {"--help and more", {"--help", "@"}, "", 2, "", usage, {}},
-        {"an unknown option", {"--verbose"}, "", 2, "", usage, {}},
-        {"a short option", {"-h"}, "", 2, "", usage, {}},
-        {"a lone dash", {"-"}, "", 2, "", usage, {}},
+        {"an unknown option", {"--verbose"}, "", 2, "", "Option inconnue : --verbose\n" + usage, {}},
+        {"a short option", {"-h"}, "", 2, "", "Option inconnue : -h\n" + usage, {}},
+        {"a lone dash", {"-"}, "", 2, "", "Option inconnue : -\n" + usage, {}},
         {"a file named /?", {"/?"}, "\n", 0, box + "Impossible d'ouvrir ce fichier.\n", "", {"out.html"}},
         // Started from a menu, where nobody can answer: nothing is read or
         // written, and standard error says why.
@@ -207,7 +232,7 @@ TEST_F(CommandLineTest, ArgumentCases)
         for (const std::string& name : c.written)
             EXPECT_EQ(fixture::read_file(run_folder / name), expected[name]) << name;
     }
-    EXPECT_EQ(usage.rfind("Usage : carrelune [IMAGE.bmp]\n", 0), 0u);
+    EXPECT_EQ(usage.rfind("Usage : carrelune [IMAGE]\n", 0), 0u);
 }
 
 #ifdef CARRELUNE_GTK_MODULE

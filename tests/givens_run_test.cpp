@@ -17,6 +17,7 @@
 #include "core/texts.h"
 #include "solve/givens.h"
 #include "test_support.h"
+#include "verdict_pictures.h"
 
 using fixture::Bytes;
 using fixture::Picture;
@@ -279,31 +280,9 @@ Files files_now()
             std::filesystem::last_write_time("out.html")};
 }
 
-// Pictures whose puzzle line logic does not solve, with the verdict each
-// gets.
-struct Case {
-    const char* name;
-    Picture picture;
-    std::string verdict;
-};
-
-const Case cases[] = {
-    {"two diagonal cells that can swap", {"X.", ".X"},
-     "Attention : ce puzzle a plusieurs solutions. La case de la ligne 1, colonne 1 peut \xEAtre noire ou "
-     "blanche."},
-    {"two corners of a larger square", {"....", ".X..", "....", "...X"},
-     "Attention : ce puzzle a plusieurs solutions. La case de la ligne 2, colonne 2 peut \xEAtre noire ou "
-     "blanche."},
-    {"four cells that can trade places in any order, three givens", {"X.....", ".X....", "......", "......", "....X.", ".....X"},
-     "Attention : ce puzzle a plusieurs solutions. La case de la ligne 1, colonne 1 peut \xEAtre noire ou "
-     "blanche."},
-    {"one solution that needs a trial", {"..XX.", "..X.X", "XXXX.", ".X.XX", "X...."},
-     "Ce puzzle n'a qu'une solution, mais la logique seule ne suffit pas : il faudra faire des essais, \xE0 "
-     "partir de la ligne 1, colonne 3."},
-    {"too hard for the work bound", too_hard_picture(),
-     "Attention : ce puzzle est trop difficile pour v\xE9rifier qu'il n'a qu'une solution. La logique seule "
-     "bloque \xE0 la ligne 1, colonne 1."},
-};
+// The table of pictures whose puzzle line logic does not solve.
+using verdict_pictures::Case;
+using verdict_pictures::cases;
 
 bool mostly_white(const Picture& picture)
 {

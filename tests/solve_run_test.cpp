@@ -13,6 +13,7 @@
 #include "solve/check.h"
 #include "solve/givens.h"
 #include "test_support.h"
+#include "verdict_pictures.h"
 
 using scripted::Style;
 
@@ -112,21 +113,10 @@ TEST_F(SolveRunTest, EachVerdictFollowsTheSuccessMessage)
         fixture::Picture picture;
         std::optional<std::string> verdict;   // nothing: no box after success
     };
-    const Case cases[] = {
-        {"line logic solves it", {"XX", "X."}, std::nullopt},
-        {"two diagonal cells that can swap", {"X.", ".X"},
-         "Attention : ce puzzle a plusieurs solutions. La case de la ligne 1, colonne 1 peut \xEAtre noire ou "
-         "blanche."},
-        {"two corners of a larger square", {"....", ".X..", "....", "...X"},
-         "Attention : ce puzzle a plusieurs solutions. La case de la ligne 2, colonne 2 peut \xEAtre noire ou "
-         "blanche."},
-        {"one solution that needs a trial", {"..XX.", "..X.X", "XXXX.", ".X.XX", "X...."},
-         "Ce puzzle n'a qu'une solution, mais la logique seule ne suffit pas : il faudra faire des essais, \xE0 "
-         "partir de la ligne 1, colonne 3."},
-        {"too hard for the work bound", too_hard_picture(),
-         "Attention : ce puzzle est trop difficile pour v\xE9rifier qu'il n'a qu'une solution. La logique seule "
-         "bloque \xE0 la ligne 1, colonne 1."},
-    };
+    // One that line logic solves, then the table of those it does not.
+    std::vector<Case> cases = {{"line logic solves it", {"XX", "X."}, std::nullopt}};
+    for (const verdict_pictures::Case& c : verdict_pictures::cases)
+        cases.push_back({c.name, c.picture, c.verdict});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();

@@ -309,8 +309,13 @@ void offer_inversion(Nonogram& nonogram)
         filled += nonogram.cells[i];
     if (count - filled <= filled)
         return;
-    if (!platform::message_yes_no(texts::caption, texts::invert_question))
-        return;
+    if (platform::message_yes_no(texts::caption, texts::invert_question))
+        invert_cells(nonogram);
+}
+
+void invert_cells(Nonogram& nonogram)
+{
+    const std::size_t count = cell_count(nonogram.width, nonogram.height);
     for (std::size_t i = 0; i < count; ++i)
         nonogram.cells[i] = static_cast<std::uint8_t>(1 - nonogram.cells[i]);
 }

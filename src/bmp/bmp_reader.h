@@ -42,3 +42,6 @@ inline bool is_light_pixel(std::uint8_t red, std::uint8_t green, std::uint8_t bl
 // Asks whether to swap filled and empty cells when empty cells are strictly
 // in the majority, and swaps them on Yes.
 void offer_inversion(Nonogram& nonogram);
+
+// Swaps filled and empty cells, as a Yes to that question does.
+void invert_cells(Nonogram& nonogram);

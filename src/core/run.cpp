@@ -36,21 +36,7 @@ void tell(std::string_view text)
 // here: the check's own memory is freed on return.
 std::optional<std::string> verdict_text(const Nonogram& nonogram)
 {
-    const solve::CheckResult result = solve::check_puzzle(nonogram);
-    const std::int32_t row = result.row + 1;
-    const std::int32_t column = result.column + 1;
-    switch (result.verdict) {
-    case solve::Verdict::guessing:
-        return texts::needs_guessing(row, column);
-    case solve::Verdict::several:
-        return texts::several_solutions(row, column);
-    case solve::Verdict::undecided:
-        return texts::too_hard_to_check(row, column);
-    case solve::Verdict::logic:
-    case solve::Verdict::no_solution:   // a picture always solves its own clues
-        break;
-    }
-    return std::nullopt;
+    return ::verdict_text(solve::check_puzzle(nonogram));
 }
 
 // The clues, the bands they need and the canvases: both, or the puzzle
@@ -105,6 +91,24 @@ void tell_verdict(Nonogram& nonogram, const char* puzzle_file_name)
 }
 
 } // namespace
+
+std::optional<std::string> verdict_text(const solve::CheckResult& result)
+{
+    const std::int32_t row = result.row + 1;
+    const std::int32_t column = result.column + 1;
+    switch (result.verdict) {
+    case solve::Verdict::guessing:
+        return texts::needs_guessing(row, column);
+    case solve::Verdict::several:
+        return texts::several_solutions(row, column);
+    case solve::Verdict::undecided:
+        return texts::too_hard_to_check(row, column);
+    case solve::Verdict::logic:
+    case solve::Verdict::no_solution:   // a picture always solves its own clues
+        break;
+    }
+    return std::nullopt;
+}
 
 std::optional<std::filesystem::path> choose_picture_file()
 {

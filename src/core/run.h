@@ -3,8 +3,10 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "core/nonogram.h"
+#include "solve/check.h"
 
 // The whole program: dialog, reading, clues, sheets, files, then the puzzle
 // check and, where line logic does not solve the puzzle, the offer to draw
@@ -12,6 +14,10 @@
 // A picture given here (from the command line) is used as if it had been
 // chosen in the dialog, which is then not shown.
 int run(const std::optional<std::filesystem::path>& picture = std::nullopt);
+
+// The text of the verdict box for a check's result (cells named from 1, as
+// on the sheet); nothing when line logic alone solves the puzzle.
+std::optional<std::string> verdict_text(const solve::CheckResult& result);
 
 // Shows the open-file dialog for BMP pictures; the chosen path, or nothing.
 std::optional<std::filesystem::path> choose_picture_file();

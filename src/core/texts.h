@@ -33,16 +33,81 @@ inline constexpr std::string_view out_of_memory = "M\xE9moire insuffisante.";
 // What the command line takes: on Linux printed for --help and after a
 // wrong command line, on Windows shown in a box after a wrong one.
 inline constexpr std::string_view usage =
-    "Usage : carrelune [IMAGE.bmp]\n"
+    "Usage : carrelune [IMAGE]\n"
+    "        carrelune --check [--invert] [--json] IMAGE...\n"
+    "        carrelune --export non|xml|pattern [--invert] IMAGE\n"
     "        carrelune --help | --version\n"
-    "Fait d'une image BMP noir et blanc un nonogramme : la grille out.bmp, sa solution\n"
-    "solution.bmp et la page out.html, \xE9" "crits dans le dossier courant.\n"
-    "Sans IMAGE, le programme demande l'image \xE0 ouvrir.\n";
+    "Fait d'une image noir et blanc (BMP ou PNG) un nonogramme : la grille out.bmp, sa\n"
+    "solution solution.bmp et la page out.html, \xE9" "crits dans le dossier courant.\n"
+    "Sans IMAGE, le programme demande l'image \xE0 ouvrir.\n"
+    "--check dit de chaque image si la logique seule r\xE9sout son puzzle, et sinon combien\n"
+    "de cases noircies d'avance y suffiraient (--json : une ligne JSON par image) ; sortie\n"
+    "0 si la logique seule les r\xE9sout toutes, 1 sinon, 2 pour une image illisible.\n"
+    "--export \xE9" "crit le puzzle sur la sortie standard : non (format .non), xml (XML de\n"
+    "webpbn) ou pattern (identifiant de Pattern, des Puzzles de Simon Tatham).\n"
+    "--invert \xE9" "change les cases noires et blanches. Ces deux modes n'\xE9" "crivent aucun fichier.\n"
+    "Exemples : carrelune --check --json dessins/*.bmp\n"
+    "           carrelune --export pattern chat.bmp\n";
 inline constexpr std::string_view usage_windows =
-    "Usage : carrelune.exe [IMAGE.bmp]\n\n"
-    "Fait d'une image BMP noir et blanc un nonogramme : la grille out.bmp, sa solution "
+    "Usage : carrelune.exe [IMAGE]\n"
+    "        carrelune.exe --check [--invert] [--json] IMAGE...\n"
+    "        carrelune.exe --export non|xml|pattern [--invert] IMAGE\n\n"
+    "Fait d'une image noir et blanc (BMP ou PNG) un nonogramme : la grille out.bmp, sa solution "
     "solution.bmp et la page out.html, \xE9" "crits dans le dossier de l'image.\n\n"
-    "Sans IMAGE, le programme demande l'image \xE0 ouvrir.";
+    "Sans IMAGE, le programme demande l'image \xE0 ouvrir.\n\n"
+    "--check dit de chaque image si la logique seule r\xE9sout son puzzle, et sinon combien de cases "
+    "noircies d'avance y suffiraient (--json : une ligne JSON par image) ; sortie 0 si la logique seule "
+    "les r\xE9sout toutes, 1 sinon, 2 pour une image illisible. --export \xE9" "crit le puzzle sur la "
+    "sortie standard : non (format .non), xml (XML de webpbn) ou pattern (identifiant de Pattern, des "
+    "Puzzles de Simon Tatham). --invert \xE9" "change les cases noires et blanches. Ces deux modes "
+    "\xE9" "crivent dans la console qui les lance, et n'\xE9" "crivent aucun fichier.\n\n"
+    "Exemples : carrelune.exe --check --json dessins\\chat.bmp dessins\\chien.bmp\n"
+    "                 carrelune.exe --export pattern chat.bmp > chat.txt";
+
+// What is wrong with a command line, said before the usage. The argument at
+// fault follows the first texts as it was given.
+inline constexpr std::string_view unknown_option = "Option inconnue : ";
+inline constexpr std::string_view unknown_format = "Format inconnu (non, xml ou pattern) : ";
+inline constexpr std::string_view no_format = "--export : il manque le format (non, xml ou pattern).";
+inline constexpr std::string_view no_picture = "Il manque l'image.";
+inline constexpr std::string_view one_picture_only = "--export : une seule image \xE0 la fois.";
+inline constexpr std::string_view two_modes = "--check ou --export : l'un ou l'autre.";
+inline constexpr std::string_view json_without_check = "--json : seulement avec --check.";
+inline constexpr std::string_view invert_without_mode = "--invert : seulement avec --check ou --export.";
+
+// The report of --check, one paragraph a picture, and the export's refusal.
+inline constexpr std::string_view logic_suffices = "La logique seule suffit.";
+inline constexpr std::string_view is_a_folder = "C'est un dossier, pas une image.";
+inline constexpr std::string_view pattern_too_small = "Pattern ne prend pas de grille de 1 x 1.";
+
+inline std::string picture_size(std::int32_t width, std::int32_t height)
+{
+    return std::to_string(width).append(" x ").append(std::to_string(height));
+}
+
+// count (at least 1) givens; not irreducible: the search stopped at its
+// bound, so a few may be spared.
+inline std::string givens_suffice(std::size_t count, bool irreducible)
+{
+    const bool one = count == 1;
+    return std::string("Avec ")
+        .append(std::to_string(count))
+        .append(one ? " case noircie" : " cases noircies")
+        .append(" d'avance, la logique seule suffit")
+        .append(irreducible ? "." : " (peut-\xEAtre une ou deux de trop : leur recherche a atteint sa borne).");
+}
+
+// The last line of a report on several pictures.
+inline std::string check_summary(std::size_t pictures, std::size_t logic, std::size_t unreadable)
+{
+    const std::size_t others = pictures - logic - unreadable;
+    std::string text = std::to_string(pictures).append(" images : ").append(std::to_string(logic));
+    text.append(logic > 1 ? " r\xE9solues" : " r\xE9solue").append(" par la logique seule, ");
+    text.append(std::to_string(others)).append(" \xE0 revoir");
+    if (unreadable > 0)
+        text.append(", ").append(std::to_string(unreadable)).append(unreadable > 1 ? " illisibles" : " illisible");
+    return text.append(".");
+}
 
 inline std::string cannot_write(std::string_view file_name)
 {

@@ -1,5 +1,6 @@
 // Terminal implementation of the dialog and the message boxes.
 #include "platform/console.h"
+#include "platform/utf8.h"
 
 #include <iconv.h>
 #include <sys/stat.h>
@@ -162,3 +163,12 @@ bool message_yes_no(std::string_view caption, std::string_view text)
 }
 
 } // namespace console
+
+namespace platform {
+
+std::string utf8_from_1252(std::string_view text)
+{
+    return console::to_utf8(text);
+}
+
+} // namespace platform

@@ -12,3 +12,14 @@ endif()
 add_test(NAME windows_workers COMMAND sh ${PROJECT_SOURCE_DIR}/tests/windows/run_workers_check.sh
          ${carrelune_workers_check_exe} ${CMAKE_CURRENT_BINARY_DIR}/wine-workers)
 set_tests_properties(windows_workers PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS "windows")
+
+# The makers' modes of carrelune.exe under Wine, their output redirected:
+# the same bytes and statuses as the Linux program's.
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_Interpreter_FOUND)
+  add_test(NAME windows_modes
+           COMMAND ${Python3_EXECUTABLE} -B ${PROJECT_SOURCE_DIR}/tests/windows/modes_check.py
+                   ${PROJECT_BINARY_DIR}/windows/carrelune.exe $<TARGET_FILE:carrelune>
+                   ${CMAKE_CURRENT_BINARY_DIR}/wine-modes)
+  set_tests_properties(windows_modes PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600 LABELS "windows")
+endif()

@@ -47,10 +47,24 @@ def givens_offer(count):
             b"Refaire out.bmp avec ces cases noircies ?" % count)
 
 
-USAGE_WINDOWS = (b"Usage : carrelune.exe [IMAGE.bmp]\n\n"
-                 b"Fait d'une image BMP noir et blanc un nonogramme : la grille out.bmp, sa solution "
-                 b"solution.bmp et la page out.html, \xe9crits dans le dossier de l'image.\n\n"
-                 b"Sans IMAGE, le programme demande l'image \xe0 ouvrir.")
+USAGE_WINDOWS = (b'Usage : carrelune.exe [IMAGE]\n'
+                 b'        carrelune.exe --check [--invert] [--json] IMAGE...\n'
+                 b'        carrelune.exe --export non|xml|pattern [--invert] IMAGE\n'
+                 b'\n'
+                 b"Fait d'une image noir et blanc (BMP ou PNG) un nonogramme : la grille out.bmp, sa solution "
+                 b"solution.bmp et la page out.html, \xe9crits dans le dossier de l'image.\n"
+                 b'\n'
+                 b"Sans IMAGE, le programme demande l'image \xe0 ouvrir.\n"
+                 b'\n'
+                 b'--check dit de chaque image si la logique seule r\xe9sout son puzzle, et sinon combien de cases '
+                 b"noircies d'avance y suffiraient (--json : une ligne JSON par image) ; sortie 0 si la logique "
+                 b'seule les r\xe9sout toutes, 1 sinon, 2 pour une image illisible. --export \xe9crit le puzzle sur '
+                 b'la sortie standard : non (format .non), xml (XML de webpbn) ou pattern (identifiant de Pattern, '
+                 b'des Puzzles de Simon Tatham). --invert \xe9change les cases noires et blanches. Ces deux modes '
+                 b"\xe9crivent dans la console qui les lance, et n'\xe9crivent aucun fichier.\n"
+                 b'\n'
+                 b'Exemples : carrelune.exe --check --json dessins\\chat.bmp dessins\\chien.bmp\n'
+                 b'                 carrelune.exe --export pattern chat.bmp > chat.txt')
 # Letters of Polish, Czech and Greek that Windows-1252 does not have.
 UNICODE_FOLDER = "\u017c\u00f3\u0142w \u010d\u03b1"
 UNICODE_NAME = "\u017c\u00f3\u0142w.bmp"
@@ -461,6 +475,9 @@ CASES = [
     # or written. (The Linux program prints it on standard error.)
     Case("two_arguments", "mono", [Box(USAGE_WINDOWS)], written=(), arguments=[PICTURE, PICTURE], status=2,
          reference=False, under_gtk=False),
+    # A wrong option is named at the top of the usage box.
+    Case("unknown_option", "mono", [Box(b"Option inconnue : --bogus\n\n" + USAGE_WINDOWS)], written=(),
+         arguments=["--bogus"], status=2, reference=False, under_gtk=False),
     # A path that does not fit the Windows dialog's 260-character buffer,
     # which the GTK dialog takes as any other. Wine's own dialog (8.0)
     # crashes on such a path instead of failing, so only the GTK test makes

@@ -35,8 +35,8 @@ IDNO = 7
 
 # Wine prints wide string arguments as L"..." in C notation: \NNNN (four hex
 # digits) for a character outside printable ASCII, and \n \r \t \\ \" for
-# those characters.
-_STRING = r'L"((?:[^"\\]|\\.)*)"'
+# those characters; a long one is cut, and "..." follows its closing quote.
+_STRING = r'L"((?:[^"\\]|\\.)*)"(\.\.\.)?'
 MESSAGE_BOX_CALL = re.compile(
     r"^[0-9a-f]+:Call user32\.MessageBoxW\(([0-9a-f]+),[0-9a-f]+ " + _STRING + r",[0-9a-f]+ " + _STRING +
     r",([0-9a-f]+)\)", re.M)
@@ -182,9 +182,13 @@ def run_case(case, exe, wine, xserver, folder, output):
         number = index + 1
         h.wait_until(waiting(lambda: len(MESSAGE_BOX_CALL.findall(trace())) >= number), 60,
                      f"{case.name}: box {number}")
-        owner, text, caption, style = MESSAGE_BOX_CALL.findall(trace())[index]
-        seen = (int(owner, 16), unescape(text), unescape(caption), int(style, 16))
+        owner, text, text_cut, caption, _, style = MESSAGE_BOX_CALL.findall(trace())[index]
         wanted = (0, box.text.decode("cp1252"), h.CAPTION.decode("cp1252"), MB_YESNO if box.yes_no else MB_OK)
+        seen_text = unescape(text)
+        # Of a text the trace cuts, the part it shows.
+        if text_cut and wanted[1].startswith(seen_text):
+            seen_text = wanted[1]
+        seen = (int(owner, 16), seen_text, unescape(caption), int(style, 16))
         if seen != wanted:
             raise h.Failure(f"{case.name}: box {number} is MessageBoxW{seen}, expected MessageBoxW{wanted}")
         states[index] = h.check_added_while_shown(case.name, number, box, before, folder)
