@@ -100,8 +100,15 @@ TEST_F(MakerTest, TheReportAgreesWithTheRunTogetherOrOneAtATime)
         std::string line = "{\"file\": \"" + p.path + "\", \"width\": " + std::to_string(record.width) +
                            ", \"height\": " + std::to_string(record.height);
         if (!box) {
-            expected_lines.push_back(line + ", \"verdict\": \"logic\", \"givens\": [], \"irreducible\": true}");
-            expected_paragraphs.push_back(p.path + " : " + size + "\n  La logique seule suffit.\n");
+            // Graded by hand: row 1 fills its two cells; row 2 fixes
+            // nothing; column 1 fills row 2's first cell, so row 2 goes back
+            // on the queue; column 2 empties its second; row 2 again: five
+            // solves over four lines, 1.25, shown rounded half up.
+            ASSERT_TRUE(p.path.ends_with("logic.bmp"));
+            expected_lines.push_back(line + ", \"verdict\": \"logic\", \"givens\": [], \"irreducible\": true, "
+                                            "\"difficulty\": {\"level\": \"facile\", \"score\": 1.3}}");
+            expected_paragraphs.push_back(p.path + " : " + size +
+                                          "\n  La logique seule suffit : puzzle facile (1,3).\n");
             continue;
         }
         const std::vector<std::int32_t> givens = solve::find_givens(record).cells;
@@ -202,7 +209,7 @@ TEST_F(MakerTest, HostileInput)
     std::filesystem::create_directories(folder);
     const std::string missing = (pictures() / "missing.bmp").string();
     const std::string logic_fields = ", \"width\": 2, \"height\": 2, \"verdict\": \"logic\", \"givens\": [], "
-                                     "\"irreducible\": true}\n";
+                                     "\"irreducible\": true, \"difficulty\": {\"level\": \"facile\", \"score\": 1.3}}\n";
     const std::string not_bmp = console::to_utf8(texts::not_a_bmp);
     struct Case {
         const char* name;

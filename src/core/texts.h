@@ -76,7 +76,18 @@ inline constexpr std::string_view json_without_check = "--json : seulement avec 
 inline constexpr std::string_view invert_without_mode = "--invert : seulement avec --check ou --export.";
 
 // The report of --check, one paragraph a picture, and the export's refusal.
-inline constexpr std::string_view logic_suffices = "La logique seule suffit.";
+// "La logique seule suffit : puzzle moyen (4,4).": the level's name and the
+// score in tenths, written with a decimal comma.
+inline std::string logic_suffices_at_level(std::string_view level, std::int32_t score_tenths)
+{
+    return std::string("La logique seule suffit : puzzle ")
+        .append(level)
+        .append(" (")
+        .append(std::to_string(score_tenths / 10))
+        .append(",")
+        .append(std::to_string(score_tenths % 10))
+        .append(").");
+}
 inline constexpr std::string_view is_a_folder = "C'est un dossier, pas une image.";
 inline constexpr std::string_view pattern_too_small = "Pattern ne prend pas de grille de 1 x 1.";
 

@@ -36,7 +36,18 @@ Report check_record(const Nonogram& nonogram)
     Report report;
     report.width = nonogram.width;
     report.height = nonogram.height;
+    // The grading procedure is line logic to its fixed point in an order of
+    // its own. Line logic reaches the same fixed point in any order, so
+    // where the grading solves the puzzle the check's verdict is logic, and
+    // the grade costs nothing beside it.
+    report.difficulty = solve::rate_puzzle(nonogram);
+    if (report.difficulty.solved) {
+        report.verdict = solve::Verdict::logic;
+        return report;
+    }
     const solve::CheckResult result = solve::check_puzzle(nonogram);
+    // Line logic left a cell open in the grading, so it does in the check.
+    assert(result.verdict != solve::Verdict::logic);
     report.verdict = result.verdict;
     if (const std::optional<std::string> text = verdict_text(result)) {
         report.verdict_text = *text;
@@ -98,6 +109,16 @@ std::string json_line(std::string_view name, const Report& report)
             .append("]");
     }
     line.append("], \"irreducible\": ").append(report.irreducible ? "true" : "false");
+    if (report.verdict == solve::Verdict::logic) {
+        const std::int32_t tenths = solve::score_tenths(report.difficulty);
+        line.append(", \"difficulty\": {\"level\": \"")
+            .append(solve::level_name(solve::level_of(report.difficulty)))
+            .append("\", \"score\": ")
+            .append(std::to_string(tenths / 10))
+            .append(".")
+            .append(std::to_string(tenths % 10))
+            .append("}");
+    }
     return line.append("}\n");
 }
 
@@ -108,7 +129,10 @@ std::string paragraph(std::string_view name, const Report& report)
         return text.append("\n  ").append(platform::utf8_from_1252(report.refusal)).append("\n");
     text.append(" : ").append(texts::picture_size(report.width, report.height)).append("\n  ");
     if (report.verdict == solve::Verdict::logic)
-        return text.append(platform::utf8_from_1252(texts::logic_suffices)).append("\n");
+        return text
+            .append(platform::utf8_from_1252(texts::logic_suffices_at_level(
+                solve::level_name(solve::level_of(report.difficulty)), solve::score_tenths(report.difficulty))))
+            .append("\n");
     text.append(platform::utf8_from_1252(report.verdict_text)).append("\n  ");
     return text.append(platform::utf8_from_1252(texts::givens_suffice(report.givens.size(), report.irreducible)))
         .append("\n");

@@ -9,6 +9,7 @@
 
 #include "core/nonogram.h"
 #include "solve/check.h"
+#include "solve/difficulty.h"
 
 namespace maker {
 
@@ -29,6 +30,9 @@ struct Report {
     bool irreducible = true;
     // The verdict box's text, Windows-1252; empty for logic.
     std::string verdict_text;
+    // For logic only: the line solves of the grading procedure, which give
+    // the level and the score.
+    solve::Difficulty difficulty;
 };
 
 // The report on the picture the record holds (which it must): the check
@@ -39,12 +43,13 @@ Report check_record(const Nonogram& nonogram);
 // One JSON line (with its line end), name being the picture as given:
 // {"file": NAME, "width": W, "height": H, "verdict": ..., "row": L,
 //  "column": C, "givens": [[L1, C1], ...], "irreducible": true|false},
-// without row and column for logic; {"file": NAME, "error": MESSAGE} for
-// a refusal.
+// without row and column for logic, which has "difficulty": {"level":
+// NAME, "score": T} last instead; {"file": NAME, "error": MESSAGE} for a
+// refusal.
 std::string json_line(std::string_view name, const Report& report);
 
-// The same in French for a reader: the name and size, then the verdict and
-// what the givens would do, indented.
+// The same in French for a reader: the name and size, then the verdict (for
+// logic with the level and score) and what the givens would do, indented.
 std::string paragraph(std::string_view name, const Report& report);
 
 // A JSON string, quotes included, of UTF-8 text.
