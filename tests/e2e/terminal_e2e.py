@@ -138,10 +138,10 @@ def typed_runs(program):
          {"picture.bmp": SOLID}, "C.UTF-8",
          [(PROMPT, b"picture.bm\r"), (NOT_FOUND + b"\r\n" + PROMPT, UP), (b"picture.bm", b"p\r")]),
         # Tab at the question is a character, which the answer's trimming
-        # removes; as a file name completion it would have typed the
-        # folder's one picture into the answer.
-        ("Tab in an answer completes nothing", {"sparse.bmp": SPARSE}, "C.UTF-8",
-         [(PROMPT, b"spa\t"), (b"rse.bmp", b"\r"), (b" [o/n] ", b"\to\r")]),
+        # removes; as a file name completion it would have made "o" the
+        # unclear "oui.bmp".
+        ("Tab in an answer completes nothing", {"sparse.bmp": SPARSE, "oui.bmp": SOLID}, "C.UTF-8",
+         [(PROMPT, b"spa\t"), (b"rse.bmp", b"\r"), (b" [o/n] ", b"o\t\r")]),
     ]
     for name, files, locale, steps in runs:
         folder = new_folder(files)
