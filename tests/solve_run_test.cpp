@@ -111,21 +111,26 @@ TEST_F(SolveRunTest, EachVerdictFollowsTheSuccessMessage)
         const char* name;
         fixture::Picture picture;
         std::optional<std::string> verdict;   // nothing: no box after success
+        bool offered = false;                  // givens offered, not more than a quarter of the filled cells
     };
     const Case cases[] = {
         {"line logic solves it", {"XX", "X."}, std::nullopt},
         {"two diagonal cells that can swap", {"X.", ".X"},
          "Attention : ce puzzle a plusieurs solutions. La case de la ligne 1, colonne 1 peut \xEAtre noire ou "
-         "blanche."},
+         "blanche.",
+         false},
         {"two corners of a larger square", {"....", ".X..", "....", "...X"},
          "Attention : ce puzzle a plusieurs solutions. La case de la ligne 2, colonne 2 peut \xEAtre noire ou "
-         "blanche."},
+         "blanche.",
+         false},
         {"one solution that needs a trial", {"..XX.", "..X.X", "XXXX.", ".X.XX", "X...."},
          "Ce puzzle n'a qu'une solution, mais la logique seule ne suffit pas : il faudra faire des essais, \xE0 "
-         "partir de la ligne 1, colonne 3."},
+         "partir de la ligne 1, colonne 3.",
+         true},
         {"too hard for the work bound", too_hard_picture(),
          "Attention : ce puzzle est trop difficile pour v\xE9rifier qu'il n'a qu'une solution. La logique seule "
-         "bloque \xE0 la ligne 1, colonne 1."},
+         "bloque \xE0 la ligne 1, colonne 1.",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,11 +153,15 @@ TEST_F(SolveRunTest, EachVerdictFollowsTheSuccessMessage)
         if (2 * filled < c.picture.size() * c.picture[0].size())
             expected.emplace_back(Style::yes_no, std::string(texts::invert_question));
         expected.emplace_back(Style::ok, success);
-        // The verdict comes with the offer of givens, in a Yes/No box; the
-        // question answers No.
+        // The verdict comes with the offer of givens, in a Yes/No box (the
+        // question answers No), or with the reason there is none, in an OK
+        // box.
         if (c.verdict) {
             const std::size_t givens = solve::find_givens(record_of(c.picture)).cells.size();
-            expected.emplace_back(Style::yes_no, *c.verdict + " " + texts::givens_offer(givens));
+            if (c.offered)
+                expected.emplace_back(Style::yes_no, *c.verdict + " " + texts::givens_offer(givens));
+            else
+                expected.emplace_back(Style::ok, *c.verdict + " " + texts::givens_too_many(givens));
         }
         EXPECT_EQ(shown_boxes(), expected);
         if (c.verdict) {
