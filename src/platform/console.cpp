@@ -112,7 +112,8 @@ std::optional<std::string> read_line(const std::string& prompt, Completion compl
     if (at_terminal()) {
         // The line editor redraws its prompt when the line changes, and
         // redraws one line: what comes before the prompt's last line end
-        // is printed here once.
+        // is printed here once (nothing when it has no line end: npos + 1
+        // is 0).
         const std::size_t last_line = prompt.rfind('\n') + 1;
         std::cout << prompt.substr(0, last_line);
         std::cout.flush();
