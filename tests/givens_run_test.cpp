@@ -283,6 +283,14 @@ Files files_now()
 // The table of pictures whose puzzle line logic does not solve.
 using verdict_pictures::Case;
 using verdict_pictures::cases;
+using verdict_pictures::several_at_1_1;
+
+// The box in place of the offer, typed out as the offer is.
+std::string too_many(std::size_t count)
+{
+    return "Il faudrait noircir d'avance " + std::to_string(count) + (count == 1 ? " case" : " cases") +
+           ", plus du quart des cases noires de l'image : mieux vaut simplifier l'image.";
+}
 
 bool mostly_white(const Picture& picture)
 {
@@ -331,6 +339,18 @@ protected:
         boxes.emplace_back(Style::ok, std::string(texts::success));
         boxes.emplace_back(Style::yes_no, verdict + " " + offer(count));
         return boxes;
+    }
+
+    // Today's sheets: those the stages draw without any givens.
+    static void expect_todays_sheets(const Picture& picture, const Files& now)
+    {
+        Nonogram nonogram = record_of(picture);
+        build_puzzle(nonogram);
+        ASSERT_EQ(write_mono_bmp(nonogram, "today.bmp", nonogram.puzzle_canvas.get()), WriteOutcome::written);
+        EXPECT_EQ(now.puzzle, fixture::read_file("today.bmp"));
+        ASSERT_EQ(write_mono_bmp(nonogram, "today.bmp", nonogram.solution_canvas.get()), WriteOutcome::written);
+        EXPECT_EQ(now.solution, fixture::read_file("today.bmp"));
+        std::filesystem::remove("today.bmp");
     }
 
     // No file of the run but the three outputs, and the picture.
@@ -409,14 +429,59 @@ TEST_F(GivensRunTest, NoLeavesTodaysFiles)
         EXPECT_EQ(now.solution, files_at_offer_->solution);
         EXPECT_EQ(now.page, files_at_offer_->page);
         expect_only_the_outputs();
-        // Today's sheets: those the stages draw without any givens.
-        Nonogram nonogram = record_of(c.picture);
-        build_puzzle(nonogram);
-        ASSERT_EQ(write_mono_bmp(nonogram, "today.bmp", nonogram.puzzle_canvas.get()), WriteOutcome::written);
-        EXPECT_EQ(now.puzzle, fixture::read_file("today.bmp"));
-        ASSERT_EQ(write_mono_bmp(nonogram, "today.bmp", nonogram.solution_canvas.get()), WriteOutcome::written);
-        EXPECT_EQ(now.solution, fixture::read_file("today.bmp"));
-        std::filesystem::remove("today.bmp");
+        expect_todays_sheets(c.picture, now);
+    }
+}
+
+// The offer's threshold: givens up to a quarter of the picture's filled
+// cells are offered, more are not, and the box then is an OK box that says
+// how many it would take. Each picture's count of givens and of filled
+// cells is checked first, so that a search that picks other givens shows
+// here as a fixture to choose again rather than as a wrong box.
+TEST_F(GivensRunTest, NoOfferPastAQuarterOfTheFilledCells)
+{
+    struct Threshold {
+        const char* name;
+        Picture picture;
+        std::string verdict;
+        std::size_t givens, filled;
+    };
+    const Threshold thresholds[] = {
+        {cases[2].name, cases[2].picture, cases[2].verdict, 1, 4},
+        {"one given of three filled cells", {".XX.", "X...", "....", "...."}, several_at_1_1, 1, 3},
+        {cases[3].name, cases[3].picture, cases[3].verdict, 2, 8},
+        {"two givens of seven filled cells", {"XXX.", "...X", ".XX.", "X..."}, several_at_1_1, 2, 7},
+        {"two diagonal cells that can swap", {"X.", ".X"}, several_at_1_1, 1, 2},
+        {"two corners of a larger square", {"....", ".X..", "....", "...X"},
+         "Attention : ce puzzle a plusieurs solutions. La case de la ligne 2, colonne 2 peut \xEAtre noire ou "
+         "blanche.",
+         1, 2},
+        {"four cells that can trade places in any order, three givens",
+         {"X.....", ".X....", "......", "......", "....X.", ".....X"}, several_at_1_1, 3, 4},
+    };
+    for (const Threshold& t : thresholds) {
+        SCOPED_TRACE(t.name);
+        SetUp();
+        std::size_t filled = 0;
+        for (const std::string& row : t.picture)
+            filled += std::size_t(std::count(row.begin(), row.end(), 'X'));
+        ASSERT_EQ(filled, t.filled);
+        ASSERT_EQ(solve::find_givens(record_of(t.picture)).cells.size(), t.givens);
+        const bool offered = t.givens * 4 <= t.filled;
+
+        const Boxes boxes = run_answering(t.picture, false);
+        Boxes expected;
+        if (mostly_white(t.picture))
+            expected.emplace_back(Style::yes_no, std::string(texts::invert_question));
+        expected.emplace_back(Style::ok, std::string(texts::success));
+        if (offered)
+            expected.emplace_back(Style::yes_no, t.verdict + " " + offer(t.givens));
+        else
+            expected.emplace_back(Style::ok, t.verdict + " " + too_many(t.givens));
+        EXPECT_EQ(boxes, expected);
+        EXPECT_EQ(files_at_offer_.has_value(), offered);
+        expect_todays_sheets(t.picture, files_now());
+        expect_only_the_outputs();
     }
 }
 
@@ -424,7 +489,7 @@ TEST_F(GivensRunTest, ARedrawThatCannotBeWrittenKeepsTheEarlierSheetWhole)
 {
     // The limit comes once the offer is up, so only the new out.bmp meets
     // it, part way through: its 62-byte header fits, its rows do not.
-    const Case& c = cases[3];
+    const Case& c = cases[0];
     on_offer_ = [&] { limit_file_size(100); };
     const Boxes boxes = run_answering(c.picture, true);
     lift_file_size_limit();
@@ -445,5 +510,6 @@ TEST(GivensOffer, OneCaseOrSeveralInDecimal)
     for (std::size_t count : {1u, 2u, 9u, 10u, 100u, 579275u}) {
         SCOPED_TRACE(count);
         EXPECT_EQ(texts::givens_offer(count), offer(count));
+        EXPECT_EQ(texts::givens_too_many(count), too_many(count));
     }
 }

@@ -69,15 +69,21 @@ protected:
         return boxes;
     }
 
-    // A verdict always comes with the offer of givens, in a Yes/No box.
+    // A verdict comes with the offer of givens, in a Yes/No box, or with
+    // the reason there is none (more than a quarter of the filled cells),
+    // in an OK box.
     static bool is_verdict(const std::pair<Style, std::string>& box)
     {
         const std::string_view text = box.second;
-        return box.first == Style::yes_no &&
-               (text.starts_with("Ce puzzle n'a qu'une solution, mais la logique seule ne suffit pas") ||
+        const bool offer = box.first == Style::yes_no &&
+                           text.find(". Carrelune peut noircir d'avance ") != std::string_view::npos;
+        const bool no_offer = box.first == Style::ok &&
+                              text.find(". Il faudrait noircir d'avance ") != std::string_view::npos &&
+                              text.ends_with(" plus du quart des cases noires de l'image : mieux vaut simplifier l'image.");
+        return (text.starts_with("Ce puzzle n'a qu'une solution, mais la logique seule ne suffit pas") ||
                 text.starts_with("Attention : ce puzzle a plusieurs solutions.") ||
                 text.starts_with("Attention : ce puzzle est trop difficile")) &&
-               text.find(". Carrelune peut noircir d'avance ") != std::string_view::npos;
+               (offer || no_offer);
     }
 
     static bool is_refusal(std::string_view text)
@@ -195,18 +201,22 @@ TEST_F(HostileInputTest, TheLargestPictureGivesWholeSheets)
     scripted::queue_file(picture_file(fixture::mono_bmp(picture)));
     EXPECT_EQ(run(), 0);
     // Random cells give a puzzle with several solutions: two diagonal cells
-    // that can trade places. The offer of givens comes with it (answered
-    // No), however many the search needs.
+    // that can trade places. The search for givens spends its bound and
+    // keeps every filled cell line logic left open, far more than a quarter
+    // of the filled cells, so the verdict's box offers none and says so.
     const auto boxes = shown_boxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0], (std::pair{Style::ok, std::string(texts::success)}));
     const std::string verdict = texts::several_solutions(26, 841);
-    EXPECT_EQ(boxes[1].first, Style::yes_no);
+    EXPECT_EQ(boxes[1].first, Style::ok);
     const std::size_t count_at = boxes[1].second.find("avance ") + 7;
     ASSERT_LT(count_at, boxes[1].second.size());
     const std::size_t count = std::stoul(boxes[1].second.substr(count_at));
-    EXPECT_GT(count, 1u);
-    EXPECT_EQ(boxes[1].second, verdict + " " + texts::givens_offer(count));
+    std::size_t filled = 0;
+    for (const std::string& row : picture)
+        filled += std::size_t(std::count(row.begin(), row.end(), 'X'));
+    EXPECT_GT(count * 4, filled);
+    EXPECT_EQ(boxes[1].second, verdict + " " + texts::givens_too_many(count));
     for (const char* name : {"solution.bmp", "out.bmp"}) {
         SCOPED_TRACE(name);
         const Bytes sheet = fixture::read_file(name);

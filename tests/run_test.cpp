@@ -138,10 +138,11 @@ TEST_F(RunTest, TheInversionAnswerDecidesTheSheets)
         EXPECT_EQ(run(), 0);
         Boxes boxes = {{Style::yes_no, std::string(texts::invert_question)}, ok(texts::success)};
         // The two diagonal cells left as they are can trade places with the
-        // other diagonal, so the verdict comes with the offer of givens
-        // (answered No); once swapped, line logic solves the puzzle.
+        // other diagonal, so a verdict comes; its one given would be half
+        // of the two filled cells, so it offers none. Once swapped, line
+        // logic solves the puzzle.
         if (!yes)
-            boxes.emplace_back(Style::yes_no, texts::several_solutions(1, 1) + " " + texts::givens_offer(1));
+            boxes.emplace_back(Style::ok, texts::several_solutions(1, 1) + " " + texts::givens_too_many(1));
         EXPECT_EQ(shown_boxes(), boxes);
         const auto [solution, puzzle] = sheets_of(yes ? inverted : mostly_white);
         EXPECT_EQ(fixture::read_file("solution.bmp"), solution);

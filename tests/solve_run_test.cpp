@@ -112,11 +112,21 @@ TEST_F(SolveRunTest, EachVerdictFollowsTheSuccessMessage)
         const char* name;
         fixture::Picture picture;
         std::optional<std::string> verdict;   // nothing: no box after success
+        bool offered = false;                  // givens offered, not more than a quarter of the filled cells
     };
-    // One that line logic solves, then the table of those it does not.
-    std::vector<Case> cases = {{"line logic solves it", {"XX", "X."}, std::nullopt}};
+    // One that line logic solves, two whose givens would be more than a
+    // quarter of their filled cells, then the table of those it does not
+    // solve, whose givens are offered.
+    std::vector<Case> cases = {
+        {"line logic solves it", {"XX", "X."}, std::nullopt},
+        {"two diagonal cells that can swap", {"X.", ".X"}, verdict_pictures::several_at_1_1, false},
+        {"two corners of a larger square", {"....", ".X..", "....", "...X"},
+         "Attention : ce puzzle a plusieurs solutions. La case de la ligne 2, colonne 2 peut \xEAtre noire ou "
+         "blanche.",
+         false},
+    };
     for (const verdict_pictures::Case& c : verdict_pictures::cases)
-        cases.push_back({c.name, c.picture, c.verdict});
+        cases.push_back({c.name, c.picture, c.verdict, true});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
@@ -138,11 +148,15 @@ TEST_F(SolveRunTest, EachVerdictFollowsTheSuccessMessage)
         if (2 * filled < c.picture.size() * c.picture[0].size())
             expected.emplace_back(Style::yes_no, std::string(texts::invert_question));
         expected.emplace_back(Style::ok, success);
-        // The verdict comes with the offer of givens, in a Yes/No box; the
-        // question answers No.
+        // The verdict comes with the offer of givens, in a Yes/No box (the
+        // question answers No), or with the reason there is none, in an OK
+        // box.
         if (c.verdict) {
             const std::size_t givens = solve::find_givens(record_of(c.picture)).cells.size();
-            expected.emplace_back(Style::yes_no, *c.verdict + " " + texts::givens_offer(givens));
+            if (c.offered)
+                expected.emplace_back(Style::yes_no, *c.verdict + " " + texts::givens_offer(givens));
+            else
+                expected.emplace_back(Style::ok, *c.verdict + " " + texts::givens_too_many(givens));
         }
         EXPECT_EQ(shown_boxes(), expected);
         if (c.verdict) {

@@ -17,22 +17,20 @@ struct Case {
     std::string verdict;
 };
 
+inline const std::string several_at_1_1 =
+    "Attention : ce puzzle a plusieurs solutions. La case de la ligne 1, colonne 1 peut \xEAtre noire ou blanche.";
+
+// Each of them needs givens up to a quarter of its filled cells at the
+// most, so that the verdict box offers them.
 inline const Case cases[] = {
-    {"two diagonal cells that can swap", {"X.", ".X"},
-     "Attention : ce puzzle a plusieurs solutions. La case de la ligne 1, colonne 1 peut \xEAtre noire ou "
-     "blanche."},
-    {"two corners of a larger square", {"....", ".X..", "....", "...X"},
-     "Attention : ce puzzle a plusieurs solutions. La case de la ligne 2, colonne 2 peut \xEAtre noire ou "
-     "blanche."},
-    {"four cells that can trade places in any order, three givens", {"X.....", ".X....", "......", "......", "....X.", ".....X"},
-     "Attention : ce puzzle a plusieurs solutions. La case de la ligne 1, colonne 1 peut \xEAtre noire ou "
-     "blanche."},
     {"one solution that needs a trial", {"..XX.", "..X.X", "XXXX.", ".X.XX", "X...."},
      "Ce puzzle n'a qu'une solution, mais la logique seule ne suffit pas : il faudra faire des essais, \xE0 "
      "partir de la ligne 1, colonne 3."},
     {"too hard for the work bound", too_hard_picture(),
      "Attention : ce puzzle est trop difficile pour v\xE9rifier qu'il n'a qu'une solution. La logique seule "
      "bloque \xE0 la ligne 1, colonne 1."},
+    {"several solutions, one given of four filled cells", {".XXX", "X...", "....", "...."}, several_at_1_1},
+    {"several solutions, two givens of eight filled cells", {".XX.", ".XXX", "..XX", "X..."}, several_at_1_1},
 };
 
 } // namespace verdict_pictures

@@ -2,6 +2,7 @@
 // and its offer of givens.
 #include "core/run.h"
 
+#include <algorithm>
 #include <cassert>
 #include <new>
 #include <optional>
@@ -72,11 +73,24 @@ void redraw_with_givens(Nonogram& nonogram, std::span<const std::int32_t> givens
         tell(texts::cannot_write(puzzle_file_name));
 }
 
+// Whether count givens are more than a quarter of the picture's filled
+// cells, so many that the puzzle sheet with them would be nearly the
+// solution sheet (a noisy picture on which the search spent its bound takes
+// every filled cell it left open).
+bool too_many_givens(const Nonogram& nonogram, std::size_t count)
+{
+    const std::size_t cells = static_cast<std::size_t>(nonogram.width) * static_cast<std::size_t>(nonogram.height);
+    const auto filled = static_cast<std::size_t>(std::count(nonogram.cells.get(), nonogram.cells.get() + cells, 1));
+    return count * 4 > filled;
+}
+
 // Says what the puzzle check found about the cells just drawn, once every
 // file is in place and the canvases are freed. Where line logic does not
 // reach the picture, the same box offers the givens (filled cells printed
 // beforehand, so that line logic reaches it) and Yes redraws the puzzle
-// sheet with them. Nothing is shown when line logic alone solves the puzzle.
+// sheet with them; when they would be more than a quarter of the filled
+// cells, the box offers nothing and says so. Nothing is shown when line
+// logic alone solves the puzzle.
 void tell_verdict(Nonogram& nonogram, const char* puzzle_file_name)
 {
     const std::optional<std::string> verdict = verdict_text(nonogram);
@@ -85,6 +99,10 @@ void tell_verdict(Nonogram& nonogram, const char* puzzle_file_name)
     const std::vector<std::int32_t> givens = solve::find_givens(nonogram).cells;
     // Line logic left a cell open, so at least one given is needed.
     assert(!givens.empty());
+    if (too_many_givens(nonogram, givens.size())) {
+        tell(std::string(*verdict).append(" ").append(texts::givens_too_many(givens.size())));
+        return;
+    }
     const std::string text = std::string(*verdict).append(" ").append(texts::givens_offer(givens.size()));
     if (platform::message_yes_no(texts::caption, text))
         redraw_with_givens(nonogram, givens, puzzle_file_name);

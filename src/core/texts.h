@@ -177,4 +177,16 @@ inline std::string givens_offer(std::size_t count)
         .append(one ? "cette case noircie ?" : "ces cases noircies ?");
 }
 
+// In place of the offer when the givens would be more than a quarter of the
+// picture's filled cells: a puzzle sheet with so many cells printed is
+// nearly the solution sheet. count cells as givens_offer counts them (one
+// is possible: a picture of two or three filled cells).
+inline std::string givens_too_many(std::size_t count)
+{
+    return std::string("Il faudrait noircir d'avance ")
+        .append(std::to_string(count))
+        .append(count == 1 ? " case" : " cases")
+        .append(", plus du quart des cases noires de l'image : mieux vaut simplifier l'image.");
+}
+
 } // namespace texts

@@ -2,13 +2,18 @@
 #include "platform/console.h"
 #include "platform/utf8.h"
 
+#include <editline/readline.h>
 #include <iconv.h>
+#include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -17,9 +22,105 @@ namespace console {
 
 namespace {
 
-// One line of standard input without its line end; nothing at end of input.
-std::optional<std::string> read_line()
+// What Tab does while a line is typed at a terminal.
+enum class Completion { none, file_names };
+
+// The buffer std::cin reads standard input through, as the program starts.
+// A caller that gives std::cin another one (the tests do) is read from
+// there, never through the line editor.
+std::streambuf* const standard_input_buffer = std::cin.rdbuf();
+
+// Whether a person types the lines: standard input and output are the
+// terminal, and std::cin reads standard input. Then the line editor reads
+// them (Tab, history, the arrow keys); otherwise lines are read as they
+// come, which keeps piped answers and captured output byte for byte as
+// they are without it.
+bool at_terminal()
 {
+    return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 && std::cin.rdbuf() == standard_input_buffer;
+}
+
+// The names Tab offers for text, one a call from state 0 on, as libedit's
+// own file name completion finds them, with a slash after a folder's: a
+// folder completed alone then ends in one, and Tab goes on inside it
+// (libedit's readline interface would end it as it ends a file's).
+char* complete_file_name(const char* text, int state)
+{
+    char* const name = rl_filename_completion_function(text, state);
+    if (!name)
+        return nullptr;
+    char* const expanded = tilde_expand(name);
+    std::error_code error;
+    const bool folder = expanded && std::filesystem::is_directory(expanded, error);
+    std::free(expanded);
+    const std::size_t length = std::strlen(name);
+    if (!folder || length == 0 || name[length - 1] == '/')
+        return name;
+    char* const with_slash = static_cast<char*>(std::realloc(name, length + 2));
+    if (!with_slash)
+        return name;
+    with_slash[length] = '/';
+    with_slash[length + 1] = '\0';
+    return with_slash;
+}
+
+// The line editor's settings, made once before its first line.
+void set_up_line_editor()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    // Its own section in ~/.editrc ("carrelune:bind -v").
+    rl_readline_name = "carrelune";
+    rl_completion_entry_function = complete_file_name;
+    // Nothing after a name completed alone: a file's is the whole answer,
+    // and a folder's already ends in its slash.
+    rl_completion_append_character = '\0';
+}
+
+// One line typed at the terminal after prompt (UTF-8, with no line end),
+// through the line editor, and kept in its history for the rest of the
+// run; nothing at end of input.
+std::optional<std::string> edit_line(const std::string& prompt, Completion completion)
+{
+    set_up_line_editor();
+    // The line editor shows the prompt and the line in the terminal's
+    // character set, which for every text this program prints is UTF-8:
+    // the user's own setting where it says UTF-8, C.UTF-8 otherwise. The
+    // setting is the program's again on return.
+    const char* const before = std::setlocale(LC_CTYPE, nullptr);
+    const std::string program_setting = before ? before : "C";
+    if (!std::setlocale(LC_CTYPE, "") || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+    // An answer is no file name: Tab then only inserts itself.
+    rl_inhibit_completion = completion == Completion::none;
+    char* const typed = readline(prompt.c_str());
+    std::setlocale(LC_CTYPE, program_setting.c_str());
+    if (!typed)
+        return std::nullopt;
+    std::string line(typed);
+    std::free(typed);
+    if (!line.empty())
+        add_history(line.c_str());
+    return line;
+}
+
+// Prints prompt (UTF-8), then reads one line without its line end; nothing
+// at end of input.
+std::optional<std::string> read_line(const std::string& prompt, Completion completion = Completion::none)
+{
+    if (at_terminal()) {
+        // The line editor redraws its prompt when the line changes, and
+        // redraws one line: what comes before the prompt's last line end
+        // is printed here once (nothing when it has no line end: npos + 1
+        // is 0).
+        const std::size_t last_line = prompt.rfind('\n') + 1;
+        std::cout << prompt.substr(0, last_line);
+        std::cout.flush();
+        return edit_line(prompt.substr(last_line), completion);
+    }
+    std::cout << prompt;
     std::cout.flush();
     std::string line;
     if (!std::getline(std::cin, line))
@@ -108,8 +209,7 @@ std::vector<std::string> path_forms(const std::string& line)
 std::optional<std::filesystem::path> open_file_dialog(std::string_view description, std::string_view /*pattern*/)
 {
     for (;;) {
-        std::cout << to_utf8(description) << " : ";
-        std::optional<std::string> line = read_line();
+        std::optional<std::string> line = read_line(to_utf8(description) + " : ", Completion::file_names);
         if (!line || line->empty())
             return std::nullopt;
         // Any length the system accepts: only the Windows dialog has a
@@ -125,8 +225,7 @@ std::optional<std::filesystem::path> open_file_dialog(std::string_view descripti
 
 void message_ok(std::string_view caption, std::string_view text)
 {
-    std::cout << '[' << to_utf8(caption) << "] " << to_utf8(text) << '\n';
-    read_line();
+    read_line('[' + to_utf8(caption) + "] " + to_utf8(text) + '\n');
 }
 
 std::optional<bool> read_yes_no(std::string_view answer)
@@ -147,9 +246,9 @@ std::optional<bool> read_yes_no(std::string_view answer)
 
 bool message_yes_no(std::string_view caption, std::string_view text)
 {
-    std::cout << '[' << to_utf8(caption) << "] " << to_utf8(text) << " [o/n] ";
+    std::string prompt = '[' + to_utf8(caption) + "] " + to_utf8(text) + " [o/n] ";
     for (int asked = 0;; ++asked) {
-        const std::optional<std::string> line = read_line();
+        const std::optional<std::string> line = read_line(prompt);
         if (!line)
             return false;
         if (const std::optional<bool> answer = read_yes_no(*line))
@@ -158,7 +257,7 @@ bool message_yes_no(std::string_view caption, std::string_view text)
             std::cout << to_utf8("R\xE9ponse pas claire : c'est non.\n");
             return false;
         }
-        std::cout << to_utf8("R\xE9pondez o (oui) ou n (non) : ");
+        prompt = to_utf8("R\xE9pondez o (oui) ou n (non) : ");
     }
 }
 

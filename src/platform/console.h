@@ -1,7 +1,10 @@
 // Terminal versions of the platform operations: prompts on standard output,
 // answers on standard input, texts converted from Windows-1252 to UTF-8.
 // Linked as the platform of the terminal program, and called by graphical
-// implementations when no display is available.
+// implementations when no display is available. When standard input and
+// output are a terminal, lines are typed through libedit: Tab completes file
+// and folder names at the path prompt (in an answer it is a character), and
+// the run's lines are in its history. Otherwise lines are read as they come.
 #pragma once
 
 #include <filesystem>
