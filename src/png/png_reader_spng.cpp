@@ -48,16 +48,22 @@ constexpr std::uint32_t pass_column_step[7] = {8, 8, 4, 4, 2, 2, 1};
 // libspng's memory comes from operator new, like the rest of the program's,
 // so that it runs out the same way: a failed allocation is reported as the
 // program's lack of memory, never as a damaged file. Each block starts with
-// its size, which realloc needs.
+// its size, which realloc needs. libspng reports a failed allocation inside
+// zlib as a damaged stream, so a failure is also remembered here.
 constexpr std::size_t block_header = alignof(std::max_align_t);
+thread_local bool allocation_failed = false;
 
 void* allocate(std::size_t size)
 {
-    if (size > SIZE_MAX - block_header)
+    if (size > SIZE_MAX - block_header) {
+        allocation_failed = true;
         return nullptr;
+    }
     auto* block = static_cast<unsigned char*>(::operator new(size + block_header, std::nothrow));
-    if (!block)
+    if (!block) {
+        allocation_failed = true;
         return nullptr;
+    }
     std::memcpy(block, &size, sizeof size);
     return block + block_header;
 }
@@ -70,8 +76,10 @@ void release_block(void* memory)
 
 void* allocate_zeroed(std::size_t count, std::size_t size)
 {
-    if (size != 0 && count > SIZE_MAX / size)
+    if (size != 0 && count > SIZE_MAX / size) {
+        allocation_failed = true;
         return nullptr;
+    }
     void* memory = allocate(count * size);
     if (memory)
         std::memset(memory, 0, count * size);
@@ -95,7 +103,7 @@ spng_alloc allocator{allocate, reallocate, allocate_zeroed, release_block};
 // A refusal for anything libspng reports, except running out of memory.
 std::string_view refusal_of(int status)
 {
-    if (status == SPNG_EMEM)
+    if (status == SPNG_EMEM || allocation_failed)
         throw std::bad_alloc();
     return texts::not_a_png;
 }
@@ -172,6 +180,7 @@ std::string_view read_png_picture(Nonogram& nonogram, const std::filesystem::pat
 {
     release(nonogram);
     nonogram = Nonogram{};
+    allocation_failed = false;
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file)
         return texts::cannot_open;
