@@ -64,10 +64,12 @@ TEST(PngRule, EdgesOfTheLightRule)
         EXPECT_EQ(is_light_png_pixel(c.red, c.green, c.blue, c.alpha, c.max), c.light) << c.name;
 }
 
-// The reader applies the rule to libspng's 16-bit RGBA with maximum 65535.
-// That gives the rule on the stored samples only if libspng widens a d-bit
-// sample v to exactly v * 65535 / (2^d - 1), and palette entries and their
-// tRNS alpha to v * 257: checked here for every value of every depth.
+// The reader applies the rule to the stored samples; the PNG fuzz target
+// checks it against libspng's whole-image decoding to 16-bit RGBA, with the
+// rule at maximum 65535. The two agree only if libspng widens a d-bit sample
+// v to exactly v * 65535 / (2^d - 1), and palette entries and their tRNS
+// alpha to v * 257 (the rule is the same after scaling every value and the
+// maximum by one factor): checked here for every value of every depth.
 std::vector<std::uint16_t> decoded_rgba16(const Bytes& png)
 {
     std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> context(spng_ctx_new(0), spng_ctx_free);
@@ -188,6 +190,9 @@ TEST_F(PngReaderTest, PicturesOfEveryKindGiveTheCellsOfTheRule)
          {"X........", ".X.......", "..X......", "...X.....", "....X....", ".....X...", "......X..", ".......X.",
           "........X"},
          {}},
+        {"a palette index past the palette",
+         png_file({3, 1, 8, 3}, rows_of({{0, 1, 2}}, 8), {png_chunk("PLTE", {0, 0, 0, 255, 255, 255})}), {},
+         texts::not_a_png},
         {"signature damaged after its first four bytes", damaged_signature, {}, texts::not_a_png},
         {"the first four bytes alone", {0x89, 'P', 'N', 'G'}, {}, texts::not_a_png},
         {"the signature alone", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, {}, texts::not_a_png},

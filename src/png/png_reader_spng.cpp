@@ -3,12 +3,12 @@
 // The header is read first, with libspng's own checks; the picture is
 // refused as too large from it, before any pixel memory exists (a header
 // claiming 2^31 - 1 pixels a side costs nothing). The rows are then decoded
-// one at a time to 16-bit RGBA with tRNS applied and no gamma: libspng widens
-// 1-, 2-, 4- and 8-bit samples by bit replication, which for these depths is
-// multiplying by 65535 / (2^d - 1), and palette entries and their alpha by
-// 257. The light rule is the same after scaling every value and the maximum
-// by one factor, so it is applied to these values with maximum 65535 and
-// gives, for every depth, what it gives on the stored samples.
+// one scanline at a time in the picture's own format (SPNG_FMT_PNG: inflated
+// and unfiltered by libspng, samples at their stored depth,
+// 16-bit ones in host order), and the light rule is applied to those
+// samples, with the palette and tRNS as libspng read them: exactly the
+// rule's terms, and several times faster than having libspng widen every
+// pixel to 16-bit RGBA first. Gamma, colour chunks and sBIT are not applied.
 //
 // Limits against hostile files: ancillary chunks (none of which changes a
 // cell) are capped at 4 MiB each and together; image data is inflated only
@@ -37,11 +37,10 @@ namespace {
 constexpr std::size_t ancillary_chunk_limit = 4 * 1024 * 1024;
 // Cell size rule, as for BMP pictures: more than this on either side gets 12-pixel cells.
 constexpr std::uint32_t small_picture_side = 99;
-constexpr std::uint32_t full_scale = 65535;
 
 // Adam7: the first column and the column step of each pass. A row of an
-// interlaced picture is decoded in up to seven passes, each writing only its
-// own columns into the row buffer.
+// interlaced picture comes in up to seven passes, each scanline holding only
+// that pass's pixels of the row.
 constexpr std::uint32_t pass_first_column[7] = {0, 4, 0, 2, 0, 1, 0};
 constexpr std::uint32_t pass_column_step[7] = {8, 8, 4, 4, 2, 2, 1};
 
@@ -116,18 +115,115 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-std::uint8_t cell_of(const std::uint16_t* rgba)
+// How each pixel of a row is judged. For grey samples of up to 8 bits and
+// for palette indices the cell of every possible value is worked out once.
+struct PixelRule {
+    std::uint8_t colour_type = 0;
+    std::uint32_t depth = 8;
+    std::uint32_t max = 255;
+    bool has_trns = false;
+    spng_trns trns{};
+    std::uint8_t cell_of_value[256] = {};
+    bool value_allowed[256] = {};   // palette indices past the palette are not
+};
+
+constexpr std::uint8_t grey = 0, rgb = 2, palette = 3, grey_alpha = 4, rgba = 6;
+
+std::uint8_t cell(bool light)
 {
-    return is_light_png_pixel(rgba[0], rgba[1], rgba[2], rgba[3], full_scale) ? 0 : 1;
+    return light ? 0 : 1;
+}
+
+// Reads what the rule needs after libspng has read the chunks before the
+// image data; false when the picture cannot be judged (no palette).
+bool prepare_rule(spng_ctx* context, const spng_ihdr& header, PixelRule& rule)
+{
+    rule.colour_type = header.color_type;
+    rule.depth = header.bit_depth;
+    rule.max = (1u << header.bit_depth) - 1;
+    rule.has_trns = spng_get_trns(context, &rule.trns) == 0;
+    if (rule.colour_type == palette) {
+        spng_plte plte{};
+        if (spng_get_plte(context, &plte) != 0)
+            return false;
+        for (std::uint32_t i = 0; i < plte.n_entries && i < 256; ++i) {
+            const std::uint32_t alpha = rule.has_trns && i < rule.trns.n_type3_entries ? rule.trns.type3_alpha[i] : 255;
+            const spng_plte_entry& entry = plte.entries[i];
+            rule.cell_of_value[i] = cell(is_light_png_pixel(entry.red, entry.green, entry.blue, alpha, 255));
+            rule.value_allowed[i] = true;
+        }
+    } else if (rule.colour_type == grey && rule.depth <= 8) {
+        for (std::uint32_t v = 0; v <= rule.max; ++v) {
+            const std::uint32_t alpha = rule.has_trns && v == rule.trns.gray ? 0 : rule.max;
+            rule.cell_of_value[v] = cell(is_light_png_pixel(v, v, v, alpha, rule.max));
+            rule.value_allowed[v] = true;
+        }
+    }
+    return true;
+}
+
+// Sample i of a row of samples of depth bits each: packed from the top bit
+// below 8 bits, host order at 16.
+std::uint32_t sample_at(const std::uint8_t* row, std::size_t i, std::uint32_t depth)
+{
+    if (depth == 8)
+        return row[i];
+    if (depth == 16) {
+        std::uint16_t value;
+        std::memcpy(&value, row + 2 * i, 2);
+        return value;
+    }
+    const std::size_t bit = i * depth;
+    return (row[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
+}
+
+// The cell of pixel x of a decoded scanline, or 2 for a palette index past
+// the palette.
+std::uint8_t cell_of_sample(const PixelRule& rule, const std::uint8_t* row, std::size_t x)
+{
+    const std::uint32_t d = rule.depth;
+    const std::uint32_t m = rule.max;
+    switch (rule.colour_type) {
+    case palette:
+    case grey:
+        if (rule.colour_type == palette || d <= 8) {
+            const std::uint32_t value = sample_at(row, x, d);
+            return rule.value_allowed[value] ? rule.cell_of_value[value] : 2;
+        } else {
+            const std::uint32_t g = sample_at(row, x, d);
+            return cell(is_light_png_pixel(g, g, g, rule.has_trns && g == rule.trns.gray ? 0 : m, m));
+        }
+    case rgb: {
+        const std::uint32_t r = sample_at(row, 3 * x, d);
+        const std::uint32_t g = sample_at(row, 3 * x + 1, d);
+        const std::uint32_t b = sample_at(row, 3 * x + 2, d);
+        const bool clear = rule.has_trns && r == rule.trns.red && g == rule.trns.green && b == rule.trns.blue;
+        return cell(is_light_png_pixel(r, g, b, clear ? 0 : m, m));
+    }
+    case grey_alpha: {
+        const std::uint32_t g = sample_at(row, 2 * x, d);
+        return cell(is_light_png_pixel(g, g, g, sample_at(row, 2 * x + 1, d), m));
+    }
+    default:
+        return cell(is_light_png_pixel(sample_at(row, 4 * x, d), sample_at(row, 4 * x + 1, d),
+                                       sample_at(row, 4 * x + 2, d), sample_at(row, 4 * x + 3, d), m));
+    }
 }
 
 std::string_view decode_rows(Nonogram& nonogram, spng_ctx* context, const spng_ihdr& header)
 {
-    int status = spng_decode_image(context, nullptr, 0, SPNG_FMT_RGBA16, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
+    int status = spng_decode_image(context, nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE);
     if (status != 0)
         return refusal_of(status);
+    std::size_t image_size = 0;
+    status = spng_decoded_image_size(context, SPNG_FMT_PNG, &image_size);
+    if (status != 0)
+        return refusal_of(status);
+    auto rule = std::make_unique<PixelRule>();
+    if (!prepare_rule(context, header, *rule))
+        return texts::not_a_png;
     const std::size_t width = header.width;
-    std::vector<std::uint16_t> row(width * 4);
+    std::vector<std::uint8_t> row(image_size / header.height);
     nonogram.width = static_cast<std::int32_t>(header.width);
     nonogram.height = static_cast<std::int32_t>(header.height);
     nonogram.cells = std::make_unique_for_overwrite<std::uint8_t[]>(width * header.height);
@@ -144,12 +240,18 @@ std::string_view decode_rows(Nonogram& nonogram, spng_ctx* context, const spng_i
         const std::uint32_t pass = interlaced ? static_cast<std::uint32_t>(info.pass) : 6;
         if (info.row_num >= header.height || pass > 6)
             return texts::not_a_png;
-        status = spng_decode_row(context, row.data(), row.size() * sizeof row[0]);
+        // The scanline as stored: for an interlaced picture, the pass's own
+        // pixels of that row, side by side.
+        status = spng_decode_scanline(context, row.data(), row.size());
         if (status != 0 && status != SPNG_EOI)
             return refusal_of(status);
         std::uint8_t* cells = nonogram.cells.get() + std::size_t{info.row_num} * width;
-        for (std::size_t x = pass_first_column[pass]; x < width; x += pass_column_step[pass])
-            cells[x] = cell_of(row.data() + 4 * x);
+        std::size_t k = 0;
+        for (std::size_t x = pass_first_column[pass]; x < width; x += pass_column_step[pass], ++k) {
+            cells[x] = cell_of_sample(*rule, row.data(), k);
+            if (cells[x] > 1)
+                return texts::not_a_png;
+        }
         if (status == SPNG_EOI)
             break;
     }
