@@ -16,6 +16,7 @@ here, without the program's code.
       netpbm's pnmtopng gives the same sheets as the drawing saved as a
       1-bit BMP. The files lean on the rule's edges: transparent pixels of
       a dark colour, 16-bit values one step either side of the threshold.
+      Each path is typed at the terminal's prompt.
 
 Exits 77 (skipped) when a tool or the suite is missing, unless CI=true,
 where that is a failure.
@@ -105,24 +106,34 @@ def mono_bmp(cells):
 EARLIER = {"solution.bmp": b"earlier solution", "out.bmp": b"earlier puzzle"}
 
 
-def run_program(program, picture, folder):
-    """Runs the program on picture in a new folder holding earlier sheets;
-    returns what it printed and the files the folder holds afterwards."""
+PROMPT = "Fichiers Image (*.bmp;*.png) : "
+
+
+def run_program(program, picture, folder, typed=False):
+    """Runs the program on picture in a new folder holding earlier sheets,
+    the picture given on the command line or typed at the terminal's
+    prompt; returns what it printed and the files the folder holds
+    afterwards."""
     folder.mkdir()
     for name, data in EARLIER.items():
         (folder / name).write_bytes(data)
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
     # "n" should the swap be offered, then one line per box and question.
-    result = subprocess.run([str(program), str(picture)], cwd=folder, env=env, input=b"n\n\n\n\n\n\n",
-                            capture_output=True, timeout=120)
+    answers = b"n\n\n\n\n\n\n"
+    command = [str(program)] if typed else [str(program), str(picture)]
+    typed_path = f"{picture}\n".encode() if typed else b""
+    result = subprocess.run(command, cwd=folder, env=env, input=typed_path + answers, capture_output=True,
+                            timeout=120)
+    if typed and not result.stdout.decode("utf-8").startswith(PROMPT):
+        raise AssertionError(f"{picture.name}: no prompt {PROMPT!r} in {result.stdout[:80]!r}")
     if result.returncode != 0:
         raise AssertionError(f"{picture.name}: exit status {result.returncode}")
     files = {p.name: p.read_bytes() for p in folder.iterdir()}
     return result.stdout.decode("utf-8"), files
 
 
-def sheets(program, picture, folder):
-    printed, files = run_program(program, picture, folder)
+def sheets(program, picture, folder, typed=False):
+    printed, files = run_program(program, picture, folder, typed)
     if SUCCESS not in printed:
         raise AssertionError(f"{picture.name}: no success message in {printed!r}")
     return files["solution.bmp"], files["out.bmp"]
@@ -250,8 +261,10 @@ def programs(program):
                                      f"not {depth} and {interlace}")
 
         expected = sheets(program, work / "drawing.bmp", work / "run-bmp")
+        # Each path typed at the terminal's prompt, as the open-file dialog
+        # of a terminal session takes it.
         failures = [name for name, path in pictures.items()
-                    if sheets(program, path, work / f"run-{name}") != expected]
+                    if sheets(program, path, work / f"run-{name}", typed=True) != expected]
     if failures:
         print("other sheets than the 1-bit BMP: " + ", ".join(failures))
         sys.exit(1)
