@@ -10,8 +10,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# python3 draws the icon at build time and runs the script tests.
-packages=(g++ cmake make pkg-config python3)
+# python3 draws the icon at build time and runs the script tests; libspng
+# decodes PNG pictures.
+packages=(g++ cmake make pkg-config python3 libspng-dev)
 case "${1:-}" in
   "")
     packages+=(libgtest-dev libgmock-dev)
