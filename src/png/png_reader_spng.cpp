@@ -204,7 +204,8 @@ std::uint8_t cell_of_sample(const PixelRule& rule, const std::uint8_t* row, std:
         const std::uint32_t g = sample_at(row, 2 * x, d);
         return cell(is_light_png_pixel(g, g, g, sample_at(row, 2 * x + 1, d), m));
     }
-    default:
+    case rgba:
+    default:   // libspng accepts no other colour type
         return cell(is_light_png_pixel(sample_at(row, 4 * x, d), sample_at(row, 4 * x + 1, d),
                                        sample_at(row, 4 * x + 2, d), sample_at(row, 4 * x + 3, d), m));
     }
