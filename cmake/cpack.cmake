@@ -19,7 +19,7 @@ if(DEFINED PROJECT_NAME)
   set(CPACK_PACKAGE_CONTACT "${CARRELUNE_MAINTAINER}")
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turn a black-and-white picture into a nonogram")
   set(CPACK_PACKAGE_DESCRIPTION
-"Carrelune makes a nonogram, a picture-logic puzzle, from a BMP picture:
+"Carrelune makes a nonogram, a picture-logic puzzle, from a BMP or PNG picture:
 every pixel becomes a cell, and the numbers beside each row and above each
 column give the lengths of its runs of filled cells. It writes a printable
 puzzle sheet, the solution sheet and a page for printing them, and tells

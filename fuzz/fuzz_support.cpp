@@ -56,8 +56,9 @@ void require(bool condition, const char* what)
 
 bool is_refusal(std::string_view text)
 {
-    for (std::string_view refusal : {texts::cannot_open, texts::not_a_bmp, texts::too_large, texts::depth_4,
-                                     texts::depth_8, texts::depth_16, texts::depth_32, texts::depth_unknown})
+    for (std::string_view refusal : {texts::cannot_open, texts::not_a_bmp, texts::not_a_png, texts::too_large,
+                                     texts::depth_4, texts::depth_8, texts::depth_16, texts::depth_32,
+                                     texts::depth_unknown})
         if (text == refusal)
             return true;
     return false;

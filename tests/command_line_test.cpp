@@ -19,7 +19,7 @@
 
 namespace {
 
-const std::string prompt = "Fichiers Image (*.bmp) : ";
+const std::string prompt = "Fichiers Image (*.bmp;*.png) : ";
 // The end of the line that says there is no terminal to ask in.
 const std::string nobody_asked = console::to_utf8(console::no_terminal_either) + "\n";
 const std::string box = "[Quenholt's Carrelune] ";

@@ -129,13 +129,13 @@ TEST_F(ConsoleTest, DialogAsksAgainUntilAnExistingFile)
     for (const Case& c : cases) {
         std::optional<std::filesystem::path> chosen;
         const std::string printed = with_terminal(
-            c.input, [&] { chosen = console::open_file_dialog("Fichiers Image (*.bmp)", "*.bmp;"); });
+            c.input, [&] { chosen = console::open_file_dialog("Fichiers Image (*.bmp;*.png)", "*.bmp;*.png;"); });
         EXPECT_EQ(chosen, c.chosen) << c.input.substr(0, 40);
         if (chosen) {
             EXPECT_EQ(chosen->string(), *c.chosen);
         }
         std::size_t prompts = 0, not_found = 0;
-        for (std::size_t at = 0; (at = printed.find("Fichiers Image (*.bmp) : ", at)) != std::string::npos; ++at)
+        for (std::size_t at = 0; (at = printed.find("Fichiers Image (*.bmp;*.png) : ", at)) != std::string::npos; ++at)
             ++prompts;
         for (std::size_t at = 0; (at = printed.find("Fichier introuvable.\n", at)) != std::string::npos; ++at)
             ++not_found;
@@ -181,13 +181,13 @@ TEST_F(ConsoleTest, DialogTakesAPathAsTerminalsPasteIt)
     for (const Case& c : cases) {
         std::optional<std::filesystem::path> chosen;
         const std::string printed = with_terminal(
-            c.line + "\n", [&] { chosen = console::open_file_dialog("Fichiers Image (*.bmp)", "*.bmp;"); });
+            c.line + "\n", [&] { chosen = console::open_file_dialog("Fichiers Image (*.bmp;*.png)", "*.bmp;*.png;"); });
         ASSERT_EQ(chosen.has_value(), c.chosen.has_value()) << c.line;
         if (chosen) {
             EXPECT_TRUE(std::filesystem::equivalent(*chosen, *c.chosen)) << c.line << " -> " << *chosen;
-            EXPECT_EQ(printed, "Fichiers Image (*.bmp) : ");
+            EXPECT_EQ(printed, "Fichiers Image (*.bmp;*.png) : ");
         } else {
-            EXPECT_EQ(printed, "Fichiers Image (*.bmp) : Fichier introuvable.\nFichiers Image (*.bmp) : ");
+            EXPECT_EQ(printed, "Fichiers Image (*.bmp;*.png) : Fichier introuvable.\nFichiers Image (*.bmp;*.png) : ");
         }
     }
 }
@@ -210,7 +210,7 @@ TEST_F(ConsoleTest, TheProgramTurnsAPictureIntoThreeFiles)
     ASSERT_EQ(std::system(command.c_str()), 0);
     const fixture::Bytes printed = fixture::read_file(folder_.path() / "printed.txt");
     EXPECT_EQ(std::string(printed.begin(), printed.end()),
-              "Fichiers Image (*.bmp) : "
+              "Fichiers Image (*.bmp;*.png) : "
               "[Quenholt's Carrelune] Cette image contient plus de blanc que de noir, inverser les couleurs ? [o/n] "
               "[Quenholt's Carrelune] Fichiers cr\xC3\xA9\xC3\xA9s avec succ\xC3\xA8s ! :)\n");
     EXPECT_TRUE(fixture::read_file(folder_.path() / "errors.txt").empty());
@@ -268,7 +268,7 @@ TEST_F(ConsoleTest, TheProgramReadsTheAnswerToTheQuestionAsTyped)
         const std::string command = "cd '" + run.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" CARRELUNE_EXE
                                     "' < ../answers.txt > ../printed.txt 2> ../errors.txt";
         ASSERT_EQ(std::system(command.c_str()), 0);
-        std::string expected = "Fichiers Image (*.bmp) : " + question;
+        std::string expected = "Fichiers Image (*.bmp;*.png) : " + question;
         for (int i = 0; i < c.asked_again; ++i)
             expected += again;
         if (c.gave_up)
@@ -297,6 +297,6 @@ TEST_F(ConsoleTest, TheProgramSaysGoodbyeOnAnEmptyAnswer)
                                 "' > printed.txt";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const fixture::Bytes printed = fixture::read_file(folder_.path() / "printed.txt");
-    EXPECT_EQ(std::string(printed.begin(), printed.end()), "Fichiers Image (*.bmp) : [Quenholt's Carrelune] Bye ! :)\n");
+    EXPECT_EQ(std::string(printed.begin(), printed.end()), "Fichiers Image (*.bmp;*.png) : [Quenholt's Carrelune] Bye ! :)\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 1);
 }

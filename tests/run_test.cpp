@@ -78,7 +78,7 @@ TEST_F(RunTest, CancelSaysGoodbyeAndWritesNothing)
     EXPECT_EQ(run(), 0);
     ASSERT_EQ(scripted::calls().size(), 2u);
     EXPECT_EQ(scripted::calls()[0],
-              (scripted::Call{Style::open_file, "Fichiers Image (*.bmp)", "*.bmp;"}));
+              (scripted::Call{Style::open_file, "Fichiers Image (*.bmp;*.png)", "*.bmp;*.png;"}));
     EXPECT_EQ(shown_boxes(), Boxes{ok("Bye ! :)")});
     expect_earlier_sheets();
     EXPECT_EQ(fixture::read_file("out.html"), (Bytes{'o', 'l', 'd', 3}));

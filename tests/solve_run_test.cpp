@@ -17,13 +17,13 @@
 
 using scripted::Style;
 
+std::atomic<std::size_t> allocation::failing_size{static_cast<std::size_t>(-1)};
+std::atomic<std::int64_t> allocation::spared_large{0};
+
 namespace {
 
-// Allocations of at least this many bytes fail while it is below the
-// largest size, once spared_large of them have gone through: lets a test
-// run out of memory at a chosen moment, or count such allocations.
-std::atomic<std::size_t> failing_size{static_cast<std::size_t>(-1)};
-std::atomic<std::int64_t> spared_large{0};
+using allocation::failing_size;
+using allocation::spared_large;
 
 void* allocate(std::size_t size)
 {

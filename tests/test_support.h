@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
 #include <optional>
 #include <random>
 #include <string>
@@ -12,6 +14,16 @@
 #include "bmp_fixture.h"
 #include "core/nonogram.h"
 #include "scripted_platform.h"
+
+// The test program's operator new (defined in solve_run_test.cpp): while
+// failing_size is below the largest size, allocations of at least that many
+// bytes fail once spared_large of them have gone through. Lets a test run
+// out of memory at a chosen moment, count such allocations, or show that
+// none is made.
+namespace allocation {
+extern std::atomic<std::size_t> failing_size;
+extern std::atomic<std::int64_t> spared_large;
+} // namespace allocation
 
 class ProgramTest : public ::testing::Test {
 protected:

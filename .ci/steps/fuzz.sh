@@ -7,21 +7,23 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${FUZZ_SECONDS:-60}
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCARRELUNE_WERROR=ON -DCARRELUNE_FUZZ=ON -DBUILD_TESTING=OFF
-cmake --build build-fuzz -j"$(nproc)" --target carrelune_fuzz_reader carrelune_fuzz_pipeline carrelune_fuzz_solve \
+cmake --build build-fuzz -j"$(nproc)" --target carrelune_fuzz_reader carrelune_fuzz_png carrelune_fuzz_pipeline carrelune_fuzz_solve \
   carrelune_seed_pictures
 root=$(pwd)/build-fuzz
 rm -rf "$root/seeds" "$root/artifacts"
-mkdir -p "$root/artifacts" "$root/corpus/reader" "$root/corpus/pipeline" "$root/corpus/solve"
+mkdir -p "$root/artifacts" "$root/corpus/reader" "$root/corpus/png" "$root/corpus/pipeline" "$root/corpus/solve"
 fuzz/make_seed_corpus.sh "$root/fuzz/carrelune_seed_pictures" "$root/seeds"
 
 # The reader decides from the header before it allocates, and pictures are at
 # most 999 x 999, so an input takes milliseconds: 5 s is a hang. The pipeline
 # target bounds the pictures it draws (see pipeline_target.cpp); its inputs
 # may be as long as the suite's 24-bit files. The puzzle check target reads
-# at most a few hundred bytes of an input and bounds its own work.
+# at most a few hundred bytes of an input and bounds its own work. The PNG
+# target decodes a picture twice (row by row, then whole): PNG pictures are
+# at most 999 x 999 too, so it has the reader's timeout.
 export ASAN_OPTIONS=detect_leaks=1
 pids=()
-for target in reader pipeline solve; do
+for target in reader png pipeline solve; do
   case $target in
     pipeline) max_len=32768 ;;
     solve) max_len=1024 ;;
@@ -34,10 +36,10 @@ for target in reader pipeline solve; do
   pids+=($!)
 done
 status=0
-for i in 0 1 2; do
+for i in 0 1 2 3; do
   wait "${pids[$i]}" || status=1
 done
-for target in reader pipeline solve; do
+for target in reader png pipeline solve; do
   echo "-- fuzz $target"
   grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|==[0-9]+==ERROR|SUMMARY)|Done [0-9]+ runs' \
     "$root/fuzz-$target.log" || true

@@ -7,9 +7,12 @@
 # desktop-file-validate accepts without a word, run from /usr/bin in the
 # terminal with and without a picture argument and in its GTK dialogs once
 # (the module found in /usr/lib/carrelune), say its version, have its
-# manual page found by man in English and in French, and leave
-# nothing behind after dpkg -r. The .tar.gz must hold the same program and
-# run from wherever it is unpacked, its GTK dialogs included. A build
+# manual page found by man in English and in French, and leave nothing
+# behind after dpkg -r. The .deb must depend on libspng, and both programs
+# must read a PNG picture into the same sheets as the BMP one (the .tar.gz
+# does not carry libspng: it uses the system's). The .tar.gz must hold the
+# same program and run from wherever it is unpacked, its GTK dialogs
+# included. A build
 # without GTK must be refused a package, before anything is packed.
 #
 # Installs into the system and removes again: for CI or a machine of your
@@ -61,7 +64,8 @@ check() {
 
 # A picture with black in the majority (no question), from the desktop tests.
 python3 -B -c "import sys; sys.path.insert(0, 'tests/e2e'); import desktop_harness as h
-open(sys.argv[1], 'wb').write(h.mono_bmp(h.MONO_PICTURE))" "$work/mono.bmp"
+open(sys.argv[1], 'wb').write(h.mono_bmp(h.MONO_PICTURE))
+open(sys.argv[2], 'wb').write(h.rgba_png(h.MONO_PICTURE))" "$work/mono.bmp" "$work/mono.png"
 success="Fichiers créés avec succès ! :)"
 
 # run_session NAME PROGRAM [ARGUMENT]: one terminal run in a fresh folder,
@@ -115,6 +119,14 @@ deb_holds_gtk() {
   recommends=$(dpkg-deb -f "$deb" Recommends)
   grep -Eq '(^|, )libgtk-3-0( |,|$)' <<< "$recommends" ||
     { echo "$deb recommends '$recommends', not libgtk-3-0" >&2; return 1; }
+}
+
+# PNG pictures are decoded by the system's libspng.
+deb_depends_on_libspng() {
+  local depends
+  depends=$(dpkg-deb -f "$deb" Depends)
+  grep -Eq '(^|, )libspng0( |,|$)' <<< "$depends" ||
+    { echo "$deb depends on '$depends', not libspng0" >&2; return 1; }
 }
 
 # A build folder without the GTK module: cpack stops before packing, says
@@ -200,11 +212,13 @@ removed_cleanly() {
 
 check "packages in build/ alone" packages_in_build
 check ".deb holds the GTK module and recommends GTK" deb_holds_gtk
+check ".deb depends on libspng" deb_depends_on_libspng
 check "no package without GTK" refused_without_gtk
 check "lintian" lintian_clean
 check "tar.gz contents" tarball_holds
 unpacked=$work/unpacked/carrelune-$version-Linux/bin/carrelune
 check "tar.gz program, picture typed" run_session tarball "$unpacked"
+check "tar.gz program, PNG picture argument" run_session tarball_png "$unpacked" "$work/mono.png"
 check "GTK dialogs of the tar.gz program" gtk_once "$unpacked" gtk_e2e_unpacked
 dpkg -i "$deb"
 installed=yes
@@ -213,7 +227,8 @@ echo "linux-packages: Recommends: $(dpkg-query -W -f='${Recommends}' carrelune)"
 check "menu entry valid, without a hint" menu_entry_valid
 check "installed program, picture typed" run_session prompt /usr/bin/carrelune
 check "installed program, picture argument" run_session argument /usr/bin/carrelune "$work/mono.bmp"
-check "same sheets each way" same_files "$work/argument" "$work/tarball"
+check "installed program, PNG picture argument" run_session png_argument /usr/bin/carrelune "$work/mono.png"
+check "same sheets each way" same_files "$work/argument" "$work/tarball" "$work/tarball_png" "$work/png_argument"
 check "--version" version_matches
 check "both manual pages installed" manual_pages_found
 check "GTK dialogs of the installed program" gtk_once /usr/bin/carrelune gtk_e2e_installed

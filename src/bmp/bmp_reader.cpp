@@ -1,4 +1,5 @@
-// BMP picture reader: 1 and 24 bits per pixel, uncompressed.
+// BMP picture reader: 1 and 24 bits per pixel, uncompressed. PNG files are
+// handed to the PNG reader.
 //
 // Layout of the headers (all fields little-endian):
 //
@@ -38,6 +39,7 @@
 #include "bmp/byte_order.h"
 #include "core/texts.h"
 #include "platform/platform.h"
+#include "png/png_reader.h"
 
 namespace {
 
@@ -327,6 +329,16 @@ std::string_view read_picture_file(Nonogram& nonogram, const std::filesystem::pa
     std::unique_ptr<std::FILE, FileCloser> file(open_picture(path));
     if (!file)
         return texts::cannot_open;
+    // A PNG is told by its first four bytes, whatever its name; every other
+    // file is read from its start by the BMP reader.
+    std::uint8_t start[4];
+    const std::size_t got = std::fread(start, 1, sizeof start, file.get());
+    if (starts_like_png(start, got)) {
+        file.reset();
+        return read_png_picture(nonogram, path);
+    }
+    if (!seek_to(file.get(), 0))
+        return texts::not_a_bmp;
     return read_picture(nonogram, file.get());
 }
 

@@ -13,8 +13,8 @@ namespace texts {
 inline constexpr std::string_view caption = "Quenholt's Carrelune";
 inline constexpr std::string_view goodbye = "Bye ! :)";
 inline constexpr std::string_view success = "Fichiers cr\xE9\xE9s avec succ\xE8s ! :)";
-inline constexpr std::string_view file_type_description = "Fichiers Image (*.bmp)";
-inline constexpr std::string_view file_type_pattern = "*.bmp;";
+inline constexpr std::string_view file_type_description = "Fichiers Image (*.bmp;*.png)";
+inline constexpr std::string_view file_type_pattern = "*.bmp;*.png;";
 
 inline constexpr std::string_view cannot_open = "Impossible d'ouvrir ce fichier.";
 inline constexpr std::string_view not_a_bmp = "Ce fichier n'est pas une image BMP valide.";

@@ -12,7 +12,7 @@
 namespace platform {
 
 // Modal open-file dialog offering one file type (description, e.g.
-// "Fichiers Image (*.bmp)", and pattern, e.g. "*.bmp;"). Only existing files
+// "Fichiers Image (*.bmp;*.png)", and pattern, e.g. "*.bmp;*.png;"). Only existing files
 // can be chosen. Returns the full path with every character the system gave
 // it, or nothing on cancel or failure. Only the Windows dialog has a length
 // limit: its 260-character buffer.

@@ -43,5 +43,8 @@ inline bool is_light_png_pixel(std::uint32_t red, std::uint32_t green, std::uint
 // view when it was read; otherwise leaves the record empty and returns the
 // refusal: too_large for a picture over 999 pixels a side (decided from the
 // header, before any pixel memory), not_a_png for anything the decoder
-// refuses or a file that ends before its image data does.
+// refuses or a file that ends before its image data does, cannot_open when
+// the file cannot be opened. Throws std::bad_alloc when memory runs out, as
+// the BMP reader does: that is the program's lack of memory, not the file's
+// fault.
 std::string_view read_png_picture(Nonogram& nonogram, const std::filesystem::path& path);

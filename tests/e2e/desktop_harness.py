@@ -20,6 +20,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zlib
 from pathlib import Path
 
 SKIP_STATUS = 77
@@ -278,6 +279,19 @@ def gray8_bmp(picture):
     return _bmp(width, height, 8, palette, rows)
 
 
+def rgba_png(picture):
+    """An 8-bit RGBA PNG: 'X' black and opaque, anything else black and fully
+    transparent (light on white paper)."""
+    width, height = len(picture[0]), len(picture)
+    raw = b"".join(b"\0" + b"".join(b"\0\0\0\xff" if c == "X" else b"\0\0\0\0" for c in line) for line in picture)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
 # Black in the majority: no question.
 MONO_PICTURE = [
     "XXXXXXXXXXXX",
@@ -483,6 +497,11 @@ CASES = [
     # crashes on such a path instead of failing, so only the GTK test makes
     # this run.
     Case("long_path", "long", [Box(SUCCESS)], written=OUTPUT_NAMES, under_wine=False),
+    # A PNG picked in the dialog, its light cells transparent black: the
+    # same boxes and files as the terminal program makes of it. (Not under
+    # Wine until the Windows program decodes PNG pictures.)
+    Case("png_picked", "png", [Box(INVERT_QUESTION, yes_no=True, answer_yes=True), Box(SUCCESS)],
+         written=OUTPUT_NAMES, under_wine=False),
 ]
 
 
@@ -509,6 +528,7 @@ def place_picture(key, folder):
         "mono": ("mono.bmp", lambda: mono_bmp(MONO_PICTURE)),
         "rgb": ("sparse24.bmp", lambda: rgb_bmp(SPARSE_PICTURE)),
         "gray8": ("gray8.bmp", lambda: gray8_bmp(SPARSE_PICTURE)),
+        "png": ("sparse.png", lambda: rgba_png(SPARSE_PICTURE)),
         "unicode": (UNICODE_NAME, lambda: mono_bmp(MONO_PICTURE)),
         "sparse_unicode": (UNICODE_NAME, lambda: rgb_bmp(SPARSE_PICTURE)),
         # Nested folders that push the full path past 259 bytes.

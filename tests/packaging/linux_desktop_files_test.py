@@ -89,7 +89,7 @@ def check_desktop_entry(path):
                 for line in report.splitlines() if line.strip()] or [f"desktop-file-validate: status {result.returncode}"]
     entry = dict(line.split("=", 1) for line in path.read_text(encoding="utf-8").splitlines() if "=" in line)
     wanted = {"Type": "Application", "Name": "Carrelune", "Exec": "carrelune %f", "Icon": "carrelune",
-              "MimeType": "image/bmp;", "Terminal": "false"}
+              "MimeType": "image/bmp;image/png;", "Terminal": "false"}
     problems = [f"{path.name}: {key}={entry.get(key)!r}, expected {value!r}"
                 for key, value in wanted.items() if entry.get(key) != value]
     categories = set(entry.get("Categories", "").split(";")) - {""}
