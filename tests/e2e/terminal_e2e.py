@@ -25,7 +25,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import desktop_harness as h  # noqa: E402
 
 UP = b"\x1b[A"
-PROMPT = b"Fichiers Image (*.bmp) : "
+PROMPT = b"Fichiers Image (*.bmp;*.png) : "
 ASK_AGAIN = "R\u00e9pondez o (oui) ou n (non) : ".encode()
 SUCCESS = b"[Quenholt's Carrelune] " + h.SUCCESS.decode("cp1252").encode()
 NOT_FOUND = b"Fichier introuvable."
