@@ -839,6 +839,7 @@ Givens find_givens(const Nonogram& nonogram, std::int64_t step_bound)
     Finder finder;
     finder.board.workers = &workers;
     find_on(finder, nonogram, column_clues, row_clues, step_bound, givens);
+    givens.steps = finder.board.steps;
     givens.memory_bytes = clues_memory + finder_bytes(finder) + line_workers_bytes(workers) + bytes_of(givens.cells);
     return givens;
 }

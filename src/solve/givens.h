@@ -22,6 +22,9 @@ struct Givens {
     bool irreducible = true;
     // Bytes of every buffer the search for givens allocated, at their largest.
     std::size_t memory_bytes = 0;
+    // The search's work in the steps the bound counts, line logic from the
+    // clues included (the bound counts from its end).
+    std::int64_t steps = 0;
 };
 
 // The work bound of the search for givens, in the check's own steps, so
