@@ -135,6 +135,8 @@ bool givens_hold(const bench::Picture& picture, const Nonogram& record, const so
     for (std::size_t cell = 0; cell < picture.cells.size(); ++cell)
         if ((logic.board.cells[cell] == solve::filled) != (picture.cells[cell] != 0))
             return false;
+    if (!givens.irreducible && !givens.bound_spent)
+        return false;
     if (givens.irreducible)
         for (std::size_t i = 0; i < givens.cells.size(); ++i)
             if (logic.unknown_with(givens.cells, std::int64_t(i)) == 0)
@@ -145,10 +147,10 @@ bool givens_hold(const bench::Picture& picture, const Nonogram& record, const so
 // What run_set prints of each picture with list_each.
 void list_picture(const bench::Picture& picture, const solve::Givens& givens, std::int64_t reference)
 {
-    std::fprintf(stderr, "  %-32s givens %5zu  reference %5lld  steps %11lld%s%s\n", picture.name.c_str(),
+    std::fprintf(stderr, "  %-32s givens %5zu  reference %5lld  steps %11lld%s%s%s\n", picture.name.c_str(),
                  givens.cells.size(), static_cast<long long>(reference), static_cast<long long>(givens.steps),
-                 givens.irreducible ? "" : "  bound spent",
-                 std::int64_t(givens.cells.size()) > reference && givens.irreducible ? "  MORE" : "");
+                 givens.bound_spent ? "  bound spent" : "", givens.irreducible ? "" : ", not thinned",
+                 std::int64_t(givens.cells.size()) > reference && !givens.bound_spent ? "  MORE" : "");
 }
 
 // Checks every picture's givens, compares them with the reference on the
@@ -178,7 +180,7 @@ void run_set(benchmark::State& state, const std::vector<bench::Picture>& picture
         program_total += double(givens.cells.size());
         steps_total += double(givens.steps);
         needing += !givens.cells.empty();
-        spent += !givens.irreducible;
+        spent += givens.bound_spent;
         most_memory = std::max(most_memory, double(givens.memory_bytes));
         std::int64_t reference = -1;
         if (picture.cells.size() <= reference_cells) {
@@ -186,7 +188,7 @@ void run_set(benchmark::State& state, const std::vector<bench::Picture>& picture
             reference_total += double(reference);
             program_compared += double(givens.cells.size());
             fewer += std::int64_t(givens.cells.size()) < reference;
-            if (std::int64_t(givens.cells.size()) > reference && givens.irreducible) {
+            if (std::int64_t(givens.cells.size()) > reference && !givens.bound_spent) {
                 ++more;
                 more_names += " " + picture.name;
             }
@@ -466,7 +468,7 @@ const bool registered = [] {
     benchmark::RegisterBenchmark("givens_published",
                                  [](benchmark::State& state) {
                                      static const std::vector<bench::Picture> pictures = bench::published_pictures();
-                                     run_set(state, pictures, 100 * 75);
+                                     run_set(state, pictures, 100 * 75, true);
                                  })
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
