@@ -150,7 +150,7 @@ void list_picture(const bench::Picture& picture, const solve::Givens& givens, st
     std::fprintf(stderr, "  %-32s givens %5zu  reference %5lld  steps %11lld%s%s%s\n", picture.name.c_str(),
                  givens.cells.size(), static_cast<long long>(reference), static_cast<long long>(givens.steps),
                  givens.bound_spent ? "  bound spent" : "", givens.irreducible ? "" : ", not thinned",
-                 std::int64_t(givens.cells.size()) > reference && !givens.bound_spent ? "  MORE" : "");
+                 reference >= 0 && std::int64_t(givens.cells.size()) > reference && !givens.bound_spent ? "  MORE" : "");
 }
 
 // Checks every picture's givens, compares them with the reference on the

@@ -23,9 +23,14 @@
 // order (each one dropped whose removal still lets line logic fix every
 // cell), by halving the list on the trail rather than one propagation a
 // given; a given that line logic leaves open around it, with every cell
-// outside a small square known, is kept without that. The result is
-// improved while steps remain by trading two givens for one cell, each
-// trade thinned again.
+// outside a small square known, is kept without that. Where lazy choices
+// were made, the exact ones go on from where they stopped while the bound
+// allows, and the smaller of the two thinned sets is kept: so wherever
+// the bound is not spent, there are never more givens than the plain
+// greedy method gives. The result is improved while steps remain by
+// trading two givens for one cell, each trade thinned again; a pair is
+// tried only where both givens leave some filled cell open when left out,
+// and a replacement only among such cells.
 //
 // All work is counted in the check's steps, never the clock. When the bound
 // is spent while choosing, every filled cell still unknown joins the
@@ -111,6 +116,9 @@ struct Finder {
     std::vector<std::int32_t> tested;    // the givens thinning judges by propagation
     std::vector<std::int32_t> opened;    // the cells a local test left open
     std::vector<Scored> stale;           // a round's stale scores, the highest first
+    std::size_t open_words = 0;          // words of a set of cells, or 0 when open_without is not kept
+    std::vector<std::uint64_t> open_without;  // per given being traded: see note_open_without
+    std::vector<std::int32_t> pair_count;     // prefix counts of the others a trade with swap.a may pair with
 };
 
 
@@ -597,9 +605,81 @@ bool thin(Finder& finder, std::vector<std::int32_t>& givens)
 // but a, and the trials of each pair's replacements.
 struct Swap {
     std::int32_t a = -1;        // the given left out of others
+    std::size_t a_index = 0;    // its place among the givens
     std::int32_t b = -1;        // with the replacement found: the other given
     std::int32_t cell = -1;     // the replacement, or -1
 };
+
+// Runs visit on the left half of givens[first, last) with the right
+// half's givens set and propagated, then, unless found() says to stop, on
+// the right half with the left half's set: so each given is set about
+// log2(count) times, each time on a state close to a full one. On entry
+// the board holds the givens outside the range; it is left so. Returns
+// false when the bound ran out.
+template <typename Found, typename Visit>
+bool on_halves(Finder& finder, const std::vector<std::int32_t>& givens, std::size_t first, std::size_t last,
+               Found found, Visit visit)
+{
+    Board& board = finder.board;
+    const std::size_t middle = first + (last - first) / 2;
+    for (int half = 0; half < 2 && !found(); ++half) {
+        const std::size_t mark = board.trail.size();
+        const std::size_t from = half == 0 ? middle : first;
+        const std::size_t to = half == 0 ? last : middle;
+        board.steps += static_cast<std::int64_t>(to - from);
+        for (std::size_t i = from; i < to; ++i)
+            if (board.cells[std::size_t(givens[i])] == unknown)
+                set_cell(board, std::size_t(givens[i]), filled);
+        const Flow flow = propagate(board);
+        assert(flow != Flow::contradiction);
+        const bool done = flow == Flow::ok && (half == 0 ? visit(first, middle) : visit(middle, last));
+        undo(board, mark);
+        if (!done) {
+            finder.spent = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Bits of the filled cells that line logic leaves open without a given,
+// every other one known (open_without): none of the others' trades has a
+// replacement outside them, since line logic with it and without a knows
+// at most what it knows from every given but a with it, which is all it
+// knows without a when the cell is known there already. They are kept
+// while they take at most 16 MB.
+constexpr std::size_t most_open_bytes = std::size_t(16) << 20;
+
+const std::uint64_t* open_bits(const Finder& finder, std::size_t given)
+{
+    return finder.open_without.data() + given * finder.open_words;
+}
+
+bool is_open(const std::uint64_t* bits, std::size_t cell)
+{
+    return (bits[cell / 64] >> (cell % 64) & 1u) != 0;
+}
+
+// Notes, for each of givens[first, last), the filled cells left open with
+// every other given known, by halving the range as thin_range does. On
+// entry the board holds every given outside the range, propagated. Returns
+// false when the bound ran out.
+bool note_open_without(Finder& finder, const std::vector<std::int32_t>& givens, std::size_t first, std::size_t last)
+{
+    Board& board = finder.board;
+    if (last - first == 1) {
+        std::uint64_t* bits = finder.open_without.data() + first * finder.open_words;
+        std::fill(bits, bits + finder.open_words, 0);
+        board.steps += static_cast<std::int64_t>(finder.cell_total);
+        for (std::size_t cell = 0; cell < finder.cell_total; ++cell)
+            if (is_candidate(board, cell))
+                bits[cell / 64] |= std::uint64_t(1) << (cell % 64);
+        return true;
+    }
+    return on_halves(
+        finder, givens, first, last, [] { return false; },
+        [&](std::size_t from, std::size_t to) { return note_open_without(finder, givens, from, to); });
+}
 
 // Tries, on the board at line logic's fixed point from every given but a
 // and b, the unknown filled cells nearest to them as a replacement of both,
@@ -624,9 +704,20 @@ bool try_replacements(Finder& finder, std::int32_t a, std::int32_t b, Swap& swap
     const std::size_t trials = std::min(near.size(), swap_trials);
     std::partial_sort(near.begin(), near.begin() + std::ptrdiff_t(trials), near.end(),
                       [](const Scored& p, const Scored& q) { return before(q, p); });
+    const std::uint64_t* open_a = finder.open_words != 0 ? open_bits(finder, swap.a_index) : nullptr;
+    const std::uint64_t* open_b = nullptr;
+    if (open_a != nullptr) {
+        const auto b_index = std::size_t(std::lower_bound(finder.trying.begin(), finder.trying.end(), b) -
+                                         finder.trying.begin());
+        open_b = open_bits(finder, b_index < swap.a_index ? b_index : b_index + 1);
+    }
     for (std::size_t i = 0; i < trials; ++i) {
+        const auto cell = std::size_t(near[i].cell);
+        // A cell known without a, or without b, fails (see most_open_bytes).
+        if (open_a != nullptr && (!is_open(open_a, cell) || !is_open(open_b, cell)))
+            continue;
         const std::size_t mark = board.trail.size();
-        if (add_given(finder, std::size_t(near[i].cell)) < 0)
+        if (add_given(finder, cell) < 0)
             return false;
         const bool solved = board.unknown_count == 0;
         undo(board, mark);
@@ -647,32 +738,17 @@ bool try_replacements(Finder& finder, std::int32_t a, std::int32_t b, Swap& swap
 bool leave_each_out(Finder& finder, const std::vector<std::int32_t>& others, std::size_t first, std::size_t last,
                     Swap& swap)
 {
-    Board& board = finder.board;
     // Each pair once: b comes after a.
     if (others[last - 1] < swap.a)
         return true;
+    // No other given of the range leaves a filled cell open that a does.
+    if (finder.open_words != 0 && finder.pair_count[last] == finder.pair_count[first])
+        return true;
     if (last - first == 1)
         return others[first] < swap.a || try_replacements(finder, swap.a, others[first], swap);
-    const std::size_t middle = first + (last - first) / 2;
-    for (int half = 0; half < 2 && swap.cell < 0; ++half) {
-        const std::size_t mark = board.trail.size();
-        const std::size_t from = half == 0 ? middle : first;
-        const std::size_t to = half == 0 ? last : middle;
-        board.steps += static_cast<std::int64_t>(to - from);
-        for (std::size_t i = from; i < to; ++i)
-            if (board.cells[std::size_t(others[i])] == unknown)
-                set_cell(board, std::size_t(others[i]), filled);
-        const Flow flow = propagate(board);
-        assert(flow != Flow::contradiction);
-        const bool done = flow == Flow::ok && (half == 0 ? leave_each_out(finder, others, first, middle, swap)
-                                                          : leave_each_out(finder, others, middle, last, swap));
-        undo(board, mark);
-        if (!done) {
-            finder.spent = true;
-            return false;
-        }
-    }
-    return true;
+    return on_halves(
+        finder, others, first, last, [&swap] { return swap.cell >= 0; },
+        [&](std::size_t from, std::size_t to) { return leave_each_out(finder, others, from, to, swap); });
 }
 
 // Trades two givens for one cell while share steps last: for each pair of
@@ -687,13 +763,37 @@ void trade_pairs(Finder& finder, std::vector<std::int32_t>& givens, std::int64_t
     const std::int64_t bound = board.bound;
     board.bound = std::min(bound, board.steps + share);
     std::vector<std::int32_t>& others = finder.trying;
+    bool noted = false;   // open_without holds for givens
     for (std::size_t a = 0; a + 1 < givens.size() && !finder.spent;) {
+        const std::size_t words = (finder.cell_total + 63) / 64;
+        if (!noted && givens.size() * words * sizeof(std::uint64_t) <= most_open_bytes) {
+            finder.open_words = words;
+            finder.open_without.resize(givens.size() * words);
+            undo(board, finder.root);
+            if (!note_open_without(finder, givens, 0, givens.size()))
+                break;
+        }
+        noted = true;
         others.clear();
         for (std::size_t i = 0; i < givens.size(); ++i)
             if (i != a)
                 others.push_back(givens[i]);
         Swap swap;
         swap.a = givens[a];
+        swap.a_index = a;
+        if (finder.open_words != 0) {
+            // The others after a that leave open a filled cell a leaves open.
+            const std::uint64_t* open_a = open_bits(finder, a);
+            finder.pair_count.assign(1, 0);
+            board.steps += static_cast<std::int64_t>(others.size() * words);
+            for (std::size_t i = 0; i < others.size(); ++i) {
+                const std::uint64_t* open_b = open_bits(finder, i < a ? i : i + 1);
+                bool common = false;
+                for (std::size_t w = 0; w < words && !common && i >= a; ++w)
+                    common = (open_a[w] & open_b[w]) != 0;
+                finder.pair_count.push_back(finder.pair_count.back() + (common ? 1 : 0));
+            }
+        }
         undo(board, finder.root);
         if (!leave_each_out(finder, others, 0, others.size(), swap))
             break;
@@ -712,9 +812,11 @@ void trade_pairs(Finder& finder, std::vector<std::int32_t>& givens, std::int64_t
         givens.swap(traded);
         // Every pair was tried against the old set: start again.
         a = 0;
+        noted = false;
     }
     board.bound = bound;
     finder.spent = false;
+    finder.open_words = 0;
 }
 
 // Every filled cell line logic leaves unknown from the current state joins
@@ -733,7 +835,8 @@ std::size_t finder_bytes(const Finder& finder)
            bytes_of(finder.passed) + bytes_of(finder.changed_rows) + bytes_of(finder.changed_columns) +
            bytes_of(finder.chosen) + bytes_of(finder.trying) + bytes_of(finder.kept) + bytes_of(finder.keep) +
            bytes_of(finder.heap) + bytes_of(finder.is_given) + bytes_of(finder.tested) +
-           bytes_of(finder.opened) + bytes_of(finder.stale) + bytes_of(finder.covered) + bytes_of(finder.cover_score);
+           bytes_of(finder.opened) + bytes_of(finder.stale) + bytes_of(finder.covered) + bytes_of(finder.cover_score) +
+           bytes_of(finder.open_without) + bytes_of(finder.pair_count);
 }
 
 void find_on(Finder& finder, const Nonogram& nonogram, const std::vector<ClueList>& column_clues,
