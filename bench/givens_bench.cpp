@@ -9,19 +9,25 @@
 // strokes, stripes, small details. givens_random/N: random N x N pictures,
 // each cell filled with a probability from 30 to 70 %. givens_999/NAME:
 // large pictures (up to 999 x 999), against the work bound.
+// givens_python_random/50: the 108 random 50 x 50 pictures that Python's
+// random.Random(seed) draws (seeds 1 to 36 at 20, 35 and 50 %), each listed
+// with its givens, the reference's and the search's steps.
 //
 // Each set first checks every result it times: the givens are filled cells
 // of the picture, line logic with them fixes every cell, and (unless the
-// bound ran out) without any one of them it does not. Counters: the
-// program's givens in total and the reference's where it was run
-// (pictures up to reference_cells cells), the pictures where the program
-// needs fewer and more, the median and largest time of check plus givens per
-// picture, and how many times the bound ran out.
+// bound ran out) without any one of them it does not. Where the reference
+// is run (pictures up to reference_cells cells), a set fails when the
+// program gives more on any picture whose bound it did not spend
+// (Givens::bound_spent). Counters: the program's givens in total and the
+// reference's, the pictures where the program needs fewer, the median and
+// largest time of check plus givens per picture, the search's steps in
+// all, and how many times the bound was spent.
 //
-// What it shows (one run, this code): published, drawings and random 10 to
-// 30 never need more givens than the reference in total, and fewer on some
-// pictures (pair trades, and on large ones the batched rounds); their
-// median is well under a millisecond to 9 ms. Random 100 x 100 stays near
+// What it shows (one run, this code): published, drawings, random 10 to 30
+// and the 108 Python pictures never need more givens than the reference on
+// any picture, and fewer on some (pair trades; in all 18,146 against
+// 18,171 on the Python pictures); the median is well under a millisecond
+// to 14 ms. Random 100 x 100 stays near
 // 0.46 s as a median, but only because its bound (40000 steps a cell) is
 // spent on the pictures of density 0.3 to 0.52: there line logic fixes
 // little, a thousand givens or more are needed, and removing any one of
