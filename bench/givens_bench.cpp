@@ -9,19 +9,25 @@
 // strokes, stripes, small details. givens_random/N: random N x N pictures,
 // each cell filled with a probability from 30 to 70 %. givens_999/NAME:
 // large pictures (up to 999 x 999), against the work bound.
+// givens_python_random/50: the 108 random 50 x 50 pictures that Python's
+// random.Random(seed) draws (seeds 1 to 36 at 20, 35 and 50 %), each listed
+// with its givens, the reference's and the search's steps.
 //
 // Each set first checks every result it times: the givens are filled cells
 // of the picture, line logic with them fixes every cell, and (unless the
-// bound ran out) without any one of them it does not. Counters: the
-// program's givens in total and the reference's where it was run
-// (pictures up to reference_cells cells), the pictures where the program
-// needs fewer and more, the median and largest time of check plus givens per
-// picture, and how many times the bound ran out.
+// bound ran out) without any one of them it does not. Where the reference
+// is run (pictures up to reference_cells cells), a set fails when the
+// program gives more on any picture whose bound it did not spend
+// (Givens::bound_spent). Counters: the program's givens in total and the
+// reference's, the pictures where the program needs fewer, the median and
+// largest time of check plus givens per picture, the search's steps in
+// all, and how many times the bound was spent.
 //
-// What it shows (one run, this code): published, drawings and random 10 to
-// 30 never need more givens than the reference in total, and fewer on some
-// pictures (pair trades, and on large ones the batched rounds); their
-// median is well under a millisecond to 9 ms. Random 100 x 100 stays near
+// What it shows (one run, this code): published, drawings, random 10 to 30
+// and the 108 Python pictures never need more givens than the reference on
+// any picture, and fewer on some (pair trades; in all 18,146 against
+// 18,171 on the Python pictures); the median is well under a millisecond
+// to 14 ms. Random 100 x 100 stays near
 // 0.46 s as a median, but only because its bound (40000 steps a cell) is
 // spent on the pictures of density 0.3 to 0.52: there line logic fixes
 // little, a thousand givens or more are needed, and removing any one of
@@ -35,6 +41,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -134,6 +141,8 @@ bool givens_hold(const bench::Picture& picture, const Nonogram& record, const so
     for (std::size_t cell = 0; cell < picture.cells.size(); ++cell)
         if ((logic.board.cells[cell] == solve::filled) != (picture.cells[cell] != 0))
             return false;
+    if (!givens.irreducible && !givens.bound_spent)
+        return false;
     if (givens.irreducible)
         for (std::size_t i = 0; i < givens.cells.size(); ++i)
             if (logic.unknown_with(givens.cells, std::int64_t(i)) == 0)
@@ -141,17 +150,32 @@ bool givens_hold(const bench::Picture& picture, const Nonogram& record, const so
     return true;
 }
 
-void run_set(benchmark::State& state, const std::vector<bench::Picture>& pictures, std::size_t reference_cells)
+// What run_set prints of each picture with list_each.
+void list_picture(const bench::Picture& picture, const solve::Givens& givens, std::int64_t reference)
+{
+    std::fprintf(stderr, "  %-32s givens %5zu  reference %5lld  steps %11lld%s%s%s\n", picture.name.c_str(),
+                 givens.cells.size(), static_cast<long long>(reference), static_cast<long long>(givens.steps),
+                 givens.bound_spent ? "  bound spent" : "", givens.irreducible ? "" : ", not thinned",
+                 reference >= 0 && std::int64_t(givens.cells.size()) > reference && !givens.bound_spent ? "  MORE" : "");
+}
+
+// Checks every picture's givens, compares them with the reference on the
+// pictures up to reference_cells cells (failing where the program gives
+// more without having spent its bound), then times check plus givens.
+void run_set(benchmark::State& state, const std::vector<bench::Picture>& pictures, std::size_t reference_cells,
+             bool list_each = false)
 {
     std::vector<Nonogram> records;
     double program_total = 0;
     double program_compared = 0;
     double reference_total = 0;
+    double steps_total = 0;
     int fewer = 0;
     int more = 0;
     int spent = 0;
     int needing = 0;
     double most_memory = 0;
+    std::string more_names;
     for (const bench::Picture& picture : pictures) {
         records.push_back(bench::to_record(picture));
         const solve::Givens givens = solve::find_givens(records.back());
@@ -160,16 +184,29 @@ void run_set(benchmark::State& state, const std::vector<bench::Picture>& picture
             return;
         }
         program_total += double(givens.cells.size());
+        steps_total += double(givens.steps);
         needing += !givens.cells.empty();
-        spent += !givens.irreducible;
+        spent += givens.bound_spent;
         most_memory = std::max(most_memory, double(givens.memory_bytes));
+        std::int64_t reference = -1;
         if (picture.cells.size() <= reference_cells) {
-            const std::size_t reference = reference_givens(records.back()).size();
+            reference = std::int64_t(reference_givens(records.back()).size());
             reference_total += double(reference);
             program_compared += double(givens.cells.size());
-            fewer += givens.cells.size() < reference;
-            more += givens.cells.size() > reference;
+            fewer += std::int64_t(givens.cells.size()) < reference;
+            if (std::int64_t(givens.cells.size()) > reference && !givens.bound_spent) {
+                ++more;
+                more_names += " " + picture.name;
+            }
         }
+        if (list_each)
+            list_picture(picture, givens, reference);
+    }
+    if (list_each)
+        std::fprintf(stderr, "  in all: givens %.0f, reference %.0f\n", program_compared, reference_total);
+    if (more != 0) {
+        state.SkipWithError(("more givens than the reference, the bound not spent:" + more_names).c_str());
+        return;
     }
     std::vector<double> per_picture;
     for (auto _ : state) {
@@ -189,6 +226,7 @@ void run_set(benchmark::State& state, const std::vector<bench::Picture>& picture
     state.counters["fewer"] = fewer;
     state.counters["more"] = more;
     state.counters["bound_spent"] = spent;
+    state.counters["givens_Msteps"] = steps_total / 1e6;
     state.counters["median_ms"] = bench::median(per_picture);
     state.counters["max_ms"] = per_picture.empty() ? 0 : *std::max_element(per_picture.begin(), per_picture.end());
     state.counters["memory_MB"] = most_memory / (1024.0 * 1024.0);
@@ -200,6 +238,107 @@ std::vector<bench::Picture> random_set(std::int32_t side, int count)
     for (int i = 0; i < count; ++i)
         pictures.push_back(bench::random_picture("random", side, side, 14000 + std::uint64_t(side) * 1000 + i,
                                                  30 + (i * 37) % 41));
+    return pictures;
+}
+
+// Python's random.Random(seed).random(), ported: the Mersenne Twister
+// MT19937 seeded by init_by_array with the seed as its one key word, and
+// a double made of 53 bits from two outputs. Other tools name random
+// pictures by such a seed; this draws the same ones.
+struct PythonRandom {
+    std::uint32_t state[624];
+    int index = 624;
+
+    explicit PythonRandom(std::uint32_t seed)
+    {
+        state[0] = 19650218u;
+        for (std::uint32_t i = 1; i < 624; ++i)
+            state[i] = 1812433253u * (state[i - 1] ^ (state[i - 1] >> 30)) + i;
+        std::uint32_t i = 1;
+        for (int k = 624; k > 0; --k) {   // one key word: seed, at j = 0
+            state[i] = (state[i] ^ ((state[i - 1] ^ (state[i - 1] >> 30)) * 1664525u)) + seed;
+            if (++i >= 624) {
+                state[0] = state[623];
+                i = 1;
+            }
+        }
+        for (int k = 623; k > 0; --k) {
+            state[i] = (state[i] ^ ((state[i - 1] ^ (state[i - 1] >> 30)) * 1566083941u)) - i;
+            if (++i >= 624) {
+                state[0] = state[623];
+                i = 1;
+            }
+        }
+        state[0] = 0x80000000u;
+    }
+
+    std::uint32_t next()
+    {
+        if (index >= 624) {
+            for (int k = 0; k < 624; ++k) {
+                const std::uint32_t y = (state[k] & 0x80000000u) | (state[(k + 1) % 624] & 0x7fffffffu);
+                state[k] = state[(k + 397) % 624] ^ (y >> 1) ^ ((y & 1u) ? 0x9908b0dfu : 0u);
+            }
+            index = 0;
+        }
+        std::uint32_t y = state[index++];
+        y ^= y >> 11;
+        y ^= (y << 7) & 0x9d2c5680u;
+        y ^= (y << 15) & 0xefc60000u;
+        return y ^ (y >> 18);
+    }
+
+    double random()
+    {
+        const std::uint32_t a = next() >> 5;
+        const std::uint32_t b = next() >> 6;
+        return (a * 67108864.0 + b) * (1.0 / 9007199254740992.0);
+    }
+};
+
+// Whether the port draws what Python draws: values Python 3 gives for
+// random.Random(seed).random(), the 1st, 2nd and 2500th, printed with
+// repr, so exact.
+bool python_random_holds()
+{
+    struct Known {
+        std::uint32_t seed;
+        double first, second, last;
+    };
+    const Known known[] = {
+        {1, 0.13436424411240122, 0.8474337369372327, 0.08342284760295371},
+        {9, 0.46300735781502145, 0.37331193139504204, 0.00995530324322158},
+        {25, 0.376962302390386, 0.9267885077263207, 0.41724060618557124},
+        {36, 0.32870052053309795, 0.983213916576278, 0.9015023523544085},
+    };
+    for (const Known& k : known) {
+        PythonRandom random(k.seed);
+        const double first = random.random();
+        const double second = random.random();
+        double last = second;
+        for (int i = 2; i < 2500; ++i)
+            last = random.random();
+        if (first != k.first || second != k.second || last != k.last)
+            return false;
+    }
+    return true;
+}
+
+// 50 x 50 pictures drawn as Python draws them: random.Random(seed), a cell
+// filled when random() < density, row by row; seeds 1 to 36 at each of
+// the densities 0.2, 0.35 and 0.5.
+std::vector<bench::Picture> python_random_set()
+{
+    std::vector<bench::Picture> pictures;
+    for (const double density : {0.2, 0.35, 0.5})
+        for (std::uint32_t seed = 1; seed <= 36; ++seed) {
+            PythonRandom random(seed);
+            const std::string name = "python_random_50x50_d" + std::to_string(int(density * 100 + 0.5)) + "_s" +
+                                     std::to_string(seed);
+            pictures.push_back(bench::shaped_picture(name, 50, 50, [&](std::int32_t, std::int32_t) {
+                return random.random() < density;
+            }));
+        }
     return pictures;
 }
 
@@ -223,7 +362,7 @@ const bool registered = [] {
     benchmark::RegisterBenchmark("givens_published",
                                  [](benchmark::State& state) {
                                      static const std::vector<bench::Picture> pictures = bench::published_pictures();
-                                     run_set(state, pictures, 100 * 75);
+                                     run_set(state, pictures, 100 * 75, true);
                                  })
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
@@ -240,6 +379,17 @@ const bool registered = [] {
                                      [side](benchmark::State& state) { run_set(state, random_set(side, 20), 0); })
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
+    benchmark::RegisterBenchmark("givens_python_random/50",
+                                 [](benchmark::State& state) {
+                                     if (!python_random_holds()) {
+                                         state.SkipWithError("the Mersenne Twister port draws unlike Python");
+                                         return;
+                                     }
+                                     static const std::vector<bench::Picture> pictures = python_random_set();
+                                     run_set(state, pictures, 50 * 50, true);
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
     benchmark::RegisterBenchmark("givens_999", [](benchmark::State& state) { run_set(state, large_set(), 0); })
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);

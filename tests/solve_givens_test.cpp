@@ -233,6 +233,7 @@ std::size_t expect_true_givens(const fixture::Picture& picture, bool count_solut
     const solve::Givens givens = solve::find_givens(record_of(picture));
     const std::vector<std::int32_t>& cells = givens.cells;
     EXPECT_TRUE(givens.irreducible);
+    EXPECT_FALSE(givens.bound_spent);
     EXPECT_TRUE(std::is_sorted(cells.begin(), cells.end()));
     EXPECT_EQ(std::adjacent_find(cells.begin(), cells.end()), cells.end());
     for (std::int32_t cell : cells) {
@@ -286,8 +287,8 @@ TEST(SolveGivens, EveryPictureUpTo4x4)
 }
 
 // Random pictures from 3 x 3 to 8 x 8, of every density, against the
-// definition and the reference method; the program's total must not exceed
-// the reference's.
+// definition and the reference method; the program's count must not exceed
+// the reference's on any of them.
 TEST(SolveGivens, RandomPicturesUpTo8x8BeatTheReference)
 {
     std::mt19937 random(1414);
@@ -301,8 +302,12 @@ TEST(SolveGivens, RandomPicturesUpTo8x8BeatTheReference)
         for (std::string& row : picture)
             for (char& c : row)
                 c = random() % 100 < density ? 'X' : '.';
-        program += expect_true_givens(picture, width * height <= 36);
-        reference += reference_givens(puzzle_of(picture)).size();
+        const std::size_t mine = expect_true_givens(picture, width * height <= 36);
+        const std::size_t plain = reference_givens(puzzle_of(picture)).size();
+        // Never more on any one picture (the bound is not spent here).
+        EXPECT_LE(mine, plain) << describe(picture);
+        program += mine;
+        reference += plain;
         if (HasFailure())
             return;
     }
@@ -394,4 +399,41 @@ TEST(SolveGivens, TradesBeatTheGreedyChoice)
             EXPECT_FALSE(puzzle.solved_by(subset)) << subset.size() << " givens suffice";
         } while (std::prev_permutation(pick.begin(), pick.end()));
     }
+}
+
+// Bounds from none to the default, so that the exact choices stop after
+// some of them, the lazy ones finish, and the exact ones go on from there
+// when the bound leaves room: wherever the program says its bound was not
+// spent, it gives no more givens than the reference on that picture, and
+// every set is true (irreducible where it says so).
+TEST(SolveGivens, NeverMoreThanTheReferenceWhereTheBoundIsNotSpent)
+{
+    int unspent = 0;
+    int spent = 0;
+    for (std::uint32_t seed = 0; seed < 6; ++seed) {
+        const fixture::Picture picture = random_picture(16, 16, 2400 + seed, 35 + seed * 3);
+        SCOPED_TRACE(describe(picture));
+        const Puzzle puzzle = puzzle_of(picture);
+        const std::size_t reference = reference_givens(puzzle).size();
+        for (std::int64_t bound = 0; bound <= solve::least_givens_bound; bound = bound * 2 + 20'000) {
+            const solve::Givens givens = solve::find_givens(record_of(picture), bound);
+            EXPECT_EQ(puzzle.logic_with(givens.cells), puzzle.picture) << "bound " << bound;
+            EXPECT_TRUE(givens.irreducible || givens.bound_spent) << "bound " << bound;
+            if (givens.irreducible)
+                for (std::size_t i = 0; i < givens.cells.size(); ++i) {
+                    std::vector<std::int32_t> fewer = givens.cells;
+                    fewer.erase(fewer.begin() + std::ptrdiff_t(i));
+                    EXPECT_FALSE(puzzle.solved_by(fewer)) << "bound " << bound << ", cell " << givens.cells[i];
+                }
+            if (givens.bound_spent) {
+                ++spent;
+            } else {
+                ++unspent;
+                EXPECT_LE(givens.cells.size(), reference) << "bound " << bound;
+            }
+        }
+    }
+    // The sweep meets both outcomes.
+    EXPECT_GT(unspent, 0);
+    EXPECT_GT(spent, 0);
 }

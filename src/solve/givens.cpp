@@ -13,18 +13,24 @@
 //  - a candidate's trial only reads the lines it set cells in, so its score
 //    still holds after a given changed none of those lines (each candidate
 //    keeps those lines, or the ranges of rows and columns holding them);
-//  - a filled cell that a trial fixes cannot score more than the cell tried,
-//    so in one round it is passed over when it comes later in reading order.
-// On large pictures a round also takes the next best cells whose trials
-// share no line with a cell taken before them (their scores still hold).
+//  - a filled cell that a trial fixes cannot score more than the cell tried
+//    (line logic is monotone), so in one round it is passed over when it
+//    comes later in reading order than that cell, or when that trial scored
+//    below the best found so far. The stale scores are worked out again
+//    the highest first, so that the best is found early.
 // Where even that costs too much, the choices go on lazily, from a heap of
 // the scores found so far. The givens chosen are then thinned in reading
 // order (each one dropped whose removal still lets line logic fix every
 // cell), by halving the list on the trail rather than one propagation a
 // given; a given that line logic leaves open around it, with every cell
-// outside a small square known, is kept without that. The result is
-// improved while steps remain by trading two givens for one cell, each
-// trade thinned again.
+// outside a small square known, is kept without that. Where lazy choices
+// were made, the exact ones go on from where they stopped while the bound
+// allows, and the smaller of the two thinned sets is kept: so wherever
+// the bound is not spent, there are never more givens than the plain
+// greedy method gives. The result is improved while steps remain by
+// trading two givens for one cell, each trade thinned again; a pair is
+// tried only where both givens leave some filled cell open when left out,
+// and a replacement only among such cells.
 //
 // All work is counted in the check's steps, never the clock. When the bound
 // is spent while choosing, every filled cell still unknown joins the
@@ -50,13 +56,6 @@ namespace {
 // open: the greedy choices are first tried exact (every stale score worked
 // out again). Beyond, or when that costs too much, they are lazy.
 constexpr std::int64_t exact_greedy_cells = 10'000;
-
-// Line logic's fixed point from the clues leaving more than this many cells
-// open: each round of exact choices takes, besides the best, the next best
-// whose trials do not interact with it (see choose_batch), at most
-// batch_choices in all.
-constexpr std::int64_t batch_greedy_cells = 2'500;
-constexpr std::size_t batch_choices = 64;
 
 // Stale scores a lazy choice works out again at most.
 constexpr int lazy_rescores = 16;
@@ -101,10 +100,14 @@ struct Finder {
     std::vector<std::int32_t> score;     // per cell: cells its trial fixed, while fresh
     std::vector<Reach> reach;            // per cell: the lines that trial solved
     std::vector<std::uint8_t> fresh;     // per cell: score and reach hold for the current state
-    std::vector<std::int32_t> passed;    // per cell: the round in which a better trial covered it
+    std::vector<std::int32_t> passed;    // per cell: the round in which a trial of an earlier cell fixed it
+    std::vector<std::int32_t> covered;   // per cell, for exact choices: the last round in which a trial fixed it,
+    std::vector<std::int32_t> cover_score;  // and the least score of such trials in that round
     std::vector<std::int32_t> changed_rows;     // prefix counts of the rows the last given changed
     std::vector<std::int32_t> changed_columns;  // the same for columns
     std::vector<std::int32_t> chosen;    // the givens so far
+    std::size_t exact_choices = 0;       // the leading ones of them chosen exactly,
+    std::int64_t exact_steps = 0;        // in so many steps
     std::vector<std::int32_t> trying;    // a set of givens being tried
     std::vector<std::int32_t> kept;      // the givens kept while thinning
     std::vector<std::uint8_t> keep;      // per given: kept while thinning
@@ -112,8 +115,10 @@ struct Finder {
     std::vector<std::uint8_t> is_given;  // per cell: in the set being thinned
     std::vector<std::int32_t> tested;    // the givens thinning judges by propagation
     std::vector<std::int32_t> opened;    // the cells a local test left open
-    std::vector<std::int32_t> taken;     // per line: the last round a choice in it touched it
-    std::vector<Scored> ranked;          // a round's fresh scores, the best first
+    std::vector<Scored> stale;           // a round's stale scores, the highest first
+    std::size_t open_words = 0;          // words of a set of cells, or 0 when open_without is not kept
+    std::vector<std::uint64_t> open_without;  // per given being traded: see note_open_without
+    std::vector<std::int32_t> pair_count;     // prefix counts of the others a trade with swap.a may pair with
 };
 
 
@@ -194,9 +199,9 @@ void refresh_after(Finder& finder, std::size_t mark)
 }
 
 // Works out a candidate's score and reach by a trial from the current state.
-// In round (when not -1), later filled cells the trial fixed are passed
-// over: they score at most as much, and lose the tie. Returns false when the
-// bound ran out.
+// In round (when not -1), the filled cells the trial fixed are marked: they
+// score at most as much (later ones are passed over, they lose the tie).
+// Returns false when the bound ran out.
 bool evaluate(Finder& finder, std::size_t cell, std::int32_t round)
 {
     Board& board = finder.board;
@@ -230,8 +235,14 @@ bool evaluate(Finder& finder, std::size_t cell, std::int32_t round)
         right = std::max(right, column);
         list(row);
         list(static_cast<std::int16_t>(board.height + column));
-        if (round >= 0 && set > cell && board.guide[set] == filled)
-            finder.passed[set] = round;
+        if (round >= 0 && set != cell && board.guide[set] == filled) {
+            if (set > cell)
+                finder.passed[set] = round;
+            if (finder.covered[set] != round || finder.cover_score[set] > fixed) {
+                finder.covered[set] = round;
+                finder.cover_score[set] = static_cast<std::int32_t>(fixed);
+            }
+        }
     }
     board.steps += static_cast<std::int64_t>(board.trail.size() - mark);
     undo(board, mark);
@@ -248,89 +259,51 @@ bool evaluate(Finder& finder, std::size_t cell, std::int32_t round)
 }
 
 // One greedy choice from the current state: the candidate whose addition
-// fixes the most cells, the first in reading order on a tie. Returns the
-// cell, or -1 when the bound ran out.
+// fixes the most cells, the first in reading order on a tie. The fresh
+// scores are read first; the stale ones are worked out again, the highest
+// last score first, each unless a trial of this round fixed the cell and
+// so shows that it cannot win: a trial of an earlier cell, or one that
+// scored below the best so far (or as much, the best coming earlier).
+// Returns the cell, or -1 when the bound ran out.
 std::int64_t best_candidate(Finder& finder, std::int32_t round)
 {
     Board& board = finder.board;
     std::int64_t best = -1;
-    std::int64_t best_score = 0;
+    std::int32_t best_score = 0;
+    // Whether a cell of this score beats the best so far.
+    auto beats = [&](std::int32_t score, std::size_t cell) {
+        return score > best_score || (score == best_score && std::int64_t(cell) < best);
+    };
+    std::vector<Scored>& stale = finder.stale;
+    stale.clear();
     board.steps += static_cast<std::int64_t>(finder.cell_total);
     for (std::size_t cell = 0; cell < finder.cell_total; ++cell) {
-        if (!is_candidate(board, cell) || finder.passed[cell] == round)
+        if (!is_candidate(board, cell))
             continue;
-        if (!finder.fresh[cell] && !evaluate(finder, cell, round))
+        if (!finder.fresh[cell])
+            stale.push_back(Scored{finder.score[cell], static_cast<std::int32_t>(cell)});
+        else if (beats(finder.score[cell], cell))
+            best = static_cast<std::int64_t>(cell), best_score = finder.score[cell];
+    }
+    std::sort(stale.begin(), stale.end(), [](const Scored& p, const Scored& q) { return before(q, p); });
+    board.steps += static_cast<std::int64_t>(stale.size()) * (1 + std::int64_t(std::bit_width(stale.size())));
+    for (const Scored& last : stale) {
+        const auto cell = std::size_t(last.cell);
+        if (finder.passed[cell] == round)
+            continue;
+        // Nothing can fix more than every unknown cell.
+        std::int64_t most = board.unknown_count;
+        if (finder.covered[cell] == round)
+            most = std::min<std::int64_t>(most, finder.cover_score[cell]);
+        if (most < best_score || (most == best_score && std::int64_t(cell) > best))
+            continue;
+        if (!evaluate(finder, cell, round))
             return -1;
-        if (finder.score[cell] > best_score) {
-            best = static_cast<std::int64_t>(cell);
-            best_score = finder.score[cell];
-            // Nothing can fix more than every unknown cell.
-            if (best_score == board.unknown_count)
-                break;
-        }
+        if (beats(finder.score[cell], cell))
+            best = static_cast<std::int64_t>(cell), best_score = finder.score[cell];
     }
     assert(best >= 0);
     return best;
-}
-
-// Whether a trial with this reach touched a line that taken marks with
-// round; with mark, marks its lines.
-bool touches_taken(Finder& finder, const Reach& reach, std::int32_t round, bool mark)
-{
-    Board& board = finder.board;
-    std::vector<std::int32_t>& taken = finder.taken;
-    auto visit = [&](std::size_t line) {
-        if (taken[line] == round)
-            return true;
-        if (mark)
-            taken[line] = round;
-        return false;
-    };
-    bool touched = false;
-    if (reach.count < 0) {
-        for (std::int32_t row = reach.lines[0]; row <= reach.lines[1]; ++row)
-            touched = visit(std::size_t(row)) || touched;
-        for (std::int32_t column = reach.lines[2]; column <= reach.lines[3]; ++column)
-            touched = visit(std::size_t(board.height + column)) || touched;
-        board.steps += reach.lines[1] - reach.lines[0] + reach.lines[3] - reach.lines[2] + 2;
-    } else {
-        for (int i = 0; i < reach.count; ++i)
-            touched = visit(std::size_t(reach.lines[i])) || touched;
-        board.steps += reach.count;
-    }
-    return touched;
-}
-
-// After best_candidate has chosen best in round, the other choices of the
-// same round, into batch (best first): the next best fresh scores, at least
-// half the best, each taken when its trial touched no line that a choice
-// before it touched. Such a trial reads none of the lines those choices
-// change, so it fixes the same cells after them: each is the greedy choice
-// among the scores the earlier choices of the round leave fresh.
-void choose_batch(Finder& finder, std::size_t best, std::int32_t round, std::vector<std::int32_t>& batch)
-{
-    Board& board = finder.board;
-    batch.clear();
-    batch.push_back(static_cast<std::int32_t>(best));
-    touches_taken(finder, finder.reach[best], round, true);
-    const std::int32_t least = (finder.score[best] + 1) / 2;
-    std::vector<Scored>& ranked = finder.ranked;
-    ranked.clear();
-    board.steps += static_cast<std::int64_t>(finder.cell_total);
-    for (std::size_t cell = 0; cell < finder.cell_total; ++cell)
-        if (cell != best && is_candidate(board, cell) && finder.fresh[cell] && finder.score[cell] >= least)
-            ranked.push_back(Scored{finder.score[cell], static_cast<std::int32_t>(cell)});
-    std::sort(ranked.begin(), ranked.end(), [](const Scored& p, const Scored& q) { return before(q, p); });
-    board.steps += static_cast<std::int64_t>(ranked.size()) * (1 + std::int64_t(std::bit_width(ranked.size())));
-    for (const Scored& scored : ranked) {
-        if (batch.size() == batch_choices)
-            break;
-        const Reach& reach = finder.reach[std::size_t(scored.cell)];
-        if (!touches_taken(finder, reach, round, false)) {
-            touches_taken(finder, reach, round, true);
-            batch.push_back(scored.cell);
-        }
-    }
 }
 
 // One choice of the lazy greedy: scores are kept in a heap, and a stale
@@ -384,33 +357,50 @@ bool accept(Finder& finder, std::size_t cell)
 }
 
 // Greedy choices from line logic's fixed point until every cell is fixed,
-// into finder.chosen, within share steps. The choices are exact (every stale
-// score worked out again) while line logic leaves at most exact_greedy_cells
-// open and half the share lasts; from there on they are lazy, the
-// scores found so far seeding the heap. When the share is spent too, the
-// unknown filled cells are taken in reading order, each one still unknown
-// when its turn comes. Returns false when the bound ran out; the board is
-// then at a state that line logic reaches from the givens chosen so far.
-bool choose_greedily(Finder& finder, std::int64_t share)
+// into finder.chosen, within share steps, after the first kept choices
+// already there (made exactly, and set again first). The choices are exact
+// (every stale score worked out again) while line logic leaves at most
+// exact_greedy_cells open and, with lazy, half the share lasts; from there
+// on they are lazy, the scores found so far seeding the heap. When the
+// share is spent too, the unknown filled cells are taken in reading order,
+// each one still unknown when its turn comes. finder.exact_choices counts
+// the leading choices made exactly. Returns false when the bound ran out
+// (without lazy, as soon as the share does); the board is then at a state
+// that line logic reaches from the givens chosen so far.
+bool choose_greedily(Finder& finder, std::int64_t share, std::size_t kept, bool lazy)
 {
     Board& board = finder.board;
     undo(board, finder.root);
-    finder.chosen.clear();
+    finder.chosen.resize(kept);
     std::fill(finder.fresh.begin(), finder.fresh.end(), 0);
+    std::fill(finder.covered.begin(), finder.covered.end(), -1);
     std::fill(finder.passed.begin(), finder.passed.end(), -1);
     // A candidate never tried goes on top of the lazy heap, to be tried
     // when its turn comes.
     std::fill(finder.score.begin(), finder.score.end(), std::numeric_limits<std::int32_t>::max());
     const std::int64_t bound = board.bound;
     board.bound = std::min(bound, board.steps + share);
-    const std::int64_t exact_end =
-        board.unknown_count <= exact_greedy_cells ? board.steps + share / 2 : board.steps;
+    board.steps += static_cast<std::int64_t>(kept);
+    for (std::size_t i = 0; i < kept; ++i)
+        set_cell(board, std::size_t(finder.chosen[i]), filled);
+    if (kept != 0 && propagate(board) == Flow::out_of_steps) {
+        board.bound = bound;
+        return false;
+    }
+    const std::int64_t exact_end = board.unknown_count > exact_greedy_cells ? board.steps
+                                   : lazy                                  ? board.steps + share / 2
+                                                                           : std::numeric_limits<std::int64_t>::max();
     bool exact = true;
-    const bool batched = board.unknown_count > batch_greedy_cells;
-    std::fill(finder.taken.begin(), finder.taken.end(), -1);
+    const std::int64_t start = board.steps;
+    finder.exact_choices = kept;
+    finder.exact_steps = 0;
     for (std::int32_t round = 0; board.unknown_count != 0 && !finder.spent; ++round) {
         if (exact && board.steps >= exact_end) {
             exact = false;
+            if (!lazy) {
+                finder.spent = true;
+                break;
+            }
             finder.heap.clear();
             for (std::size_t cell = 0; cell < finder.cell_total; ++cell)
                 if (is_candidate(board, cell))
@@ -421,23 +411,16 @@ bool choose_greedily(Finder& finder, std::int64_t share)
         const std::int64_t cell = exact ? best_candidate(finder, round) : lazy_candidate(finder);
         if (cell < 0)
             continue;
-        if (exact && batched) {
-            std::vector<std::int32_t>& batch = finder.trying;
-            choose_batch(finder, std::size_t(cell), round, batch);
-            const std::size_t mark = board.trail.size();
-            for (std::int32_t taken : batch) {
-                if (add_given(finder, std::size_t(taken)) < 0)
-                    break;
-                finder.chosen.push_back(taken);
-            }
-            refresh_after(finder, mark);
-        } else {
-            accept(finder, std::size_t(cell));
+        if (accept(finder, std::size_t(cell)) && exact) {
+            finder.exact_choices = finder.chosen.size();
+            finder.exact_steps = board.steps - start;
         }
     }
     board.bound = bound;
     if (finder.spent) {
         finder.spent = false;
+        if (!lazy)
+            return false;
         board.steps += static_cast<std::int64_t>(finder.cell_total);
         for (std::size_t cell = 0; cell < finder.cell_total; ++cell) {
             if (!is_candidate(board, cell))
@@ -622,9 +605,81 @@ bool thin(Finder& finder, std::vector<std::int32_t>& givens)
 // but a, and the trials of each pair's replacements.
 struct Swap {
     std::int32_t a = -1;        // the given left out of others
+    std::size_t a_index = 0;    // its place among the givens
     std::int32_t b = -1;        // with the replacement found: the other given
     std::int32_t cell = -1;     // the replacement, or -1
 };
+
+// Runs visit on the left half of givens[first, last) with the right
+// half's givens set and propagated, then, unless found() says to stop, on
+// the right half with the left half's set: so each given is set about
+// log2(count) times, each time on a state close to a full one. On entry
+// the board holds the givens outside the range; it is left so. Returns
+// false when the bound ran out.
+template <typename Found, typename Visit>
+bool on_halves(Finder& finder, const std::vector<std::int32_t>& givens, std::size_t first, std::size_t last,
+               Found found, Visit visit)
+{
+    Board& board = finder.board;
+    const std::size_t middle = first + (last - first) / 2;
+    for (int half = 0; half < 2 && !found(); ++half) {
+        const std::size_t mark = board.trail.size();
+        const std::size_t from = half == 0 ? middle : first;
+        const std::size_t to = half == 0 ? last : middle;
+        board.steps += static_cast<std::int64_t>(to - from);
+        for (std::size_t i = from; i < to; ++i)
+            if (board.cells[std::size_t(givens[i])] == unknown)
+                set_cell(board, std::size_t(givens[i]), filled);
+        const Flow flow = propagate(board);
+        assert(flow != Flow::contradiction);
+        const bool done = flow == Flow::ok && (half == 0 ? visit(first, middle) : visit(middle, last));
+        undo(board, mark);
+        if (!done) {
+            finder.spent = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Bits of the filled cells that line logic leaves open without a given,
+// every other one known (open_without): none of the others' trades has a
+// replacement outside them, since line logic with it and without a knows
+// at most what it knows from every given but a with it, which is all it
+// knows without a when the cell is known there already. They are kept
+// while they take at most 16 MB.
+constexpr std::size_t most_open_bytes = std::size_t(16) << 20;
+
+const std::uint64_t* open_bits(const Finder& finder, std::size_t given)
+{
+    return finder.open_without.data() + given * finder.open_words;
+}
+
+bool is_open(const std::uint64_t* bits, std::size_t cell)
+{
+    return (bits[cell / 64] >> (cell % 64) & 1u) != 0;
+}
+
+// Notes, for each of givens[first, last), the filled cells left open with
+// every other given known, by halving the range as thin_range does. On
+// entry the board holds every given outside the range, propagated. Returns
+// false when the bound ran out.
+bool note_open_without(Finder& finder, const std::vector<std::int32_t>& givens, std::size_t first, std::size_t last)
+{
+    Board& board = finder.board;
+    if (last - first == 1) {
+        std::uint64_t* bits = finder.open_without.data() + first * finder.open_words;
+        std::fill(bits, bits + finder.open_words, 0);
+        board.steps += static_cast<std::int64_t>(finder.cell_total);
+        for (std::size_t cell = 0; cell < finder.cell_total; ++cell)
+            if (is_candidate(board, cell))
+                bits[cell / 64] |= std::uint64_t(1) << (cell % 64);
+        return true;
+    }
+    return on_halves(
+        finder, givens, first, last, [] { return false; },
+        [&](std::size_t from, std::size_t to) { return note_open_without(finder, givens, from, to); });
+}
 
 // Tries, on the board at line logic's fixed point from every given but a
 // and b, the unknown filled cells nearest to them as a replacement of both,
@@ -649,9 +704,20 @@ bool try_replacements(Finder& finder, std::int32_t a, std::int32_t b, Swap& swap
     const std::size_t trials = std::min(near.size(), swap_trials);
     std::partial_sort(near.begin(), near.begin() + std::ptrdiff_t(trials), near.end(),
                       [](const Scored& p, const Scored& q) { return before(q, p); });
+    const std::uint64_t* open_a = finder.open_words != 0 ? open_bits(finder, swap.a_index) : nullptr;
+    const std::uint64_t* open_b = nullptr;
+    if (open_a != nullptr) {
+        const auto b_index = std::size_t(std::lower_bound(finder.trying.begin(), finder.trying.end(), b) -
+                                         finder.trying.begin());
+        open_b = open_bits(finder, b_index < swap.a_index ? b_index : b_index + 1);
+    }
     for (std::size_t i = 0; i < trials; ++i) {
+        const auto cell = std::size_t(near[i].cell);
+        // A cell known without a, or without b, fails (see most_open_bytes).
+        if (open_a != nullptr && (!is_open(open_a, cell) || !is_open(open_b, cell)))
+            continue;
         const std::size_t mark = board.trail.size();
-        if (add_given(finder, std::size_t(near[i].cell)) < 0)
+        if (add_given(finder, cell) < 0)
             return false;
         const bool solved = board.unknown_count == 0;
         undo(board, mark);
@@ -672,32 +738,17 @@ bool try_replacements(Finder& finder, std::int32_t a, std::int32_t b, Swap& swap
 bool leave_each_out(Finder& finder, const std::vector<std::int32_t>& others, std::size_t first, std::size_t last,
                     Swap& swap)
 {
-    Board& board = finder.board;
     // Each pair once: b comes after a.
     if (others[last - 1] < swap.a)
         return true;
+    // No other given of the range leaves a filled cell open that a does.
+    if (finder.open_words != 0 && finder.pair_count[last] == finder.pair_count[first])
+        return true;
     if (last - first == 1)
         return others[first] < swap.a || try_replacements(finder, swap.a, others[first], swap);
-    const std::size_t middle = first + (last - first) / 2;
-    for (int half = 0; half < 2 && swap.cell < 0; ++half) {
-        const std::size_t mark = board.trail.size();
-        const std::size_t from = half == 0 ? middle : first;
-        const std::size_t to = half == 0 ? last : middle;
-        board.steps += static_cast<std::int64_t>(to - from);
-        for (std::size_t i = from; i < to; ++i)
-            if (board.cells[std::size_t(others[i])] == unknown)
-                set_cell(board, std::size_t(others[i]), filled);
-        const Flow flow = propagate(board);
-        assert(flow != Flow::contradiction);
-        const bool done = flow == Flow::ok && (half == 0 ? leave_each_out(finder, others, first, middle, swap)
-                                                          : leave_each_out(finder, others, middle, last, swap));
-        undo(board, mark);
-        if (!done) {
-            finder.spent = true;
-            return false;
-        }
-    }
-    return true;
+    return on_halves(
+        finder, others, first, last, [&swap] { return swap.cell >= 0; },
+        [&](std::size_t from, std::size_t to) { return leave_each_out(finder, others, from, to, swap); });
 }
 
 // Trades two givens for one cell while share steps last: for each pair of
@@ -712,13 +763,37 @@ void trade_pairs(Finder& finder, std::vector<std::int32_t>& givens, std::int64_t
     const std::int64_t bound = board.bound;
     board.bound = std::min(bound, board.steps + share);
     std::vector<std::int32_t>& others = finder.trying;
+    bool noted = false;   // open_without holds for givens
     for (std::size_t a = 0; a + 1 < givens.size() && !finder.spent;) {
+        const std::size_t words = (finder.cell_total + 63) / 64;
+        if (!noted && givens.size() * words * sizeof(std::uint64_t) <= most_open_bytes) {
+            finder.open_words = words;
+            finder.open_without.resize(givens.size() * words);
+            undo(board, finder.root);
+            if (!note_open_without(finder, givens, 0, givens.size()))
+                break;
+        }
+        noted = true;
         others.clear();
         for (std::size_t i = 0; i < givens.size(); ++i)
             if (i != a)
                 others.push_back(givens[i]);
         Swap swap;
         swap.a = givens[a];
+        swap.a_index = a;
+        if (finder.open_words != 0) {
+            // The others after a that leave open a filled cell a leaves open.
+            const std::uint64_t* open_a = open_bits(finder, a);
+            finder.pair_count.assign(1, 0);
+            board.steps += static_cast<std::int64_t>(others.size() * words);
+            for (std::size_t i = 0; i < others.size(); ++i) {
+                const std::uint64_t* open_b = open_bits(finder, i < a ? i : i + 1);
+                bool common = false;
+                for (std::size_t w = 0; w < words && !common && i >= a; ++w)
+                    common = (open_a[w] & open_b[w]) != 0;
+                finder.pair_count.push_back(finder.pair_count.back() + (common ? 1 : 0));
+            }
+        }
         undo(board, finder.root);
         if (!leave_each_out(finder, others, 0, others.size(), swap))
             break;
@@ -737,9 +812,11 @@ void trade_pairs(Finder& finder, std::vector<std::int32_t>& givens, std::int64_t
         givens.swap(traded);
         // Every pair was tried against the old set: start again.
         a = 0;
+        noted = false;
     }
     board.bound = bound;
     finder.spent = false;
+    finder.open_words = 0;
 }
 
 // Every filled cell line logic leaves unknown from the current state joins
@@ -758,7 +835,8 @@ std::size_t finder_bytes(const Finder& finder)
            bytes_of(finder.passed) + bytes_of(finder.changed_rows) + bytes_of(finder.changed_columns) +
            bytes_of(finder.chosen) + bytes_of(finder.trying) + bytes_of(finder.kept) + bytes_of(finder.keep) +
            bytes_of(finder.heap) + bytes_of(finder.is_given) + bytes_of(finder.tested) +
-           bytes_of(finder.opened) + bytes_of(finder.taken) + bytes_of(finder.ranked);
+           bytes_of(finder.opened) + bytes_of(finder.stale) + bytes_of(finder.covered) + bytes_of(finder.cover_score) +
+           bytes_of(finder.open_without) + bytes_of(finder.pair_count);
 }
 
 void find_on(Finder& finder, const Nonogram& nonogram, const std::vector<ClueList>& column_clues,
@@ -785,14 +863,19 @@ void find_on(Finder& finder, const Nonogram& nonogram, const std::vector<ClueLis
     finder.fresh.assign(finder.cell_total, 0);
     finder.passed.assign(finder.cell_total, -1);
     finder.is_given.assign(finder.cell_total, 0);
-    finder.taken.assign(std::size_t(line_count(board)), -1);
+    // Only exact choices read what trials of their round covered.
+    if (board.unknown_count <= exact_greedy_cells) {
+        finder.covered.assign(finder.cell_total, -1);
+        finder.cover_score.assign(finder.cell_total, 0);
+    }
     finder.changed_rows.assign(std::size_t(board.height) + 1, 0);
     finder.changed_columns.assign(std::size_t(board.width) + 1, 0);
 
     std::vector<std::int32_t>& cells = givens.cells;
     const std::int64_t start = board.steps;
     const std::int64_t greedy_share = step_bound / 2;
-    if (!choose_greedily(finder, greedy_share)) {
+    givens.bound_spent = true;
+    if (!choose_greedily(finder, greedy_share, 0, true)) {
         cells = finder.chosen;
         add_every_unknown(finder, cells);
         givens.irreducible = false;
@@ -800,11 +883,34 @@ void find_on(Finder& finder, const Nonogram& nonogram, const std::vector<ClueLis
         cells = finder.chosen;
         std::sort(cells.begin(), cells.end());
         givens.irreducible = thin(finder, cells);
+        // Chosen exactly and thinned in reading order: the plain greedy
+        // method's givens.
+        givens.bound_spent = !givens.irreducible || finder.exact_choices < finder.chosen.size();
+        // Where the lazy choices took over from the exact ones, the exact
+        // choices go on from where they stopped with what is left of the
+        // bound, when that covers as many again as the lazy ones made at the
+        // exact ones' cost so far (a round costs less as cells get fixed);
+        // the smaller set is kept.
+        const std::int64_t left = board.bound - board.steps;
+        const auto lazy_choices = static_cast<std::int64_t>(finder.chosen.size() - finder.exact_choices);
+        const auto exact_choices = static_cast<std::int64_t>(finder.exact_choices);
+        if (givens.bound_spent && givens.irreducible && exact_choices != 0 &&
+            finder.exact_steps / exact_choices <= left / std::max<std::int64_t>(1, lazy_choices) &&
+            choose_greedily(finder, left, finder.exact_choices, false)) {
+            std::vector<std::int32_t> exact = finder.chosen;
+            std::sort(exact.begin(), exact.end());
+            if (thin(finder, exact)) {
+                givens.bound_spent = false;
+                if (exact.size() < cells.size())
+                    cells.swap(exact);
+            }
+            finder.spent = false;
+        }
+        // Trades only ever take givens away.
         if (givens.irreducible) {
             const std::int64_t used = board.steps - start;
-            const std::int64_t left = board.bound - board.steps;
             trade_pairs(finder, cells,
-                        std::min(left, std::clamp(used, swap_least_share, swap_most_share)));
+                        std::min(board.bound - board.steps, std::clamp(used, swap_least_share, swap_most_share)));
         }
     }
     std::sort(cells.begin(), cells.end());
@@ -839,6 +945,7 @@ Givens find_givens(const Nonogram& nonogram, std::int64_t step_bound)
     Finder finder;
     finder.board.workers = &workers;
     find_on(finder, nonogram, column_clues, row_clues, step_bound, givens);
+    givens.steps = finder.board.steps;
     givens.memory_bytes = clues_memory + finder_bytes(finder) + line_workers_bytes(workers) + bytes_of(givens.cells);
     return givens;
 }

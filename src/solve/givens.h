@@ -20,8 +20,18 @@ struct Givens {
     // yet judged all stayed. The set is still valid, but some given may be
     // spared.
     bool irreducible = true;
+    // False when the choices were all made the plain greedy way (the filled
+    // cell that leaves fewest cells unknown, the first in reading order on
+    // a tie) and thinned in reading order, or are fewer than that method's:
+    // then there are never more givens than it gives. True when the bound
+    // ran short of that: the choices from more than 10,000 cells left open
+    // are lazy, and so are those made after the exact ones' share.
+    bool bound_spent = false;
     // Bytes of every buffer the search for givens allocated, at their largest.
     std::size_t memory_bytes = 0;
+    // The search's work in the steps the bound counts, line logic from the
+    // clues included (the bound counts from its end).
+    std::int64_t steps = 0;
 };
 
 // The work bound of the search for givens, in the check's own steps, so
