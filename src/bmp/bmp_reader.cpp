@@ -38,6 +38,7 @@
 #include "bmp/byte_order.h"
 #include "core/texts.h"
 #include "platform/platform.h"
+#include "png/png_reader.h"
 
 namespace {
 
@@ -322,6 +323,15 @@ std::string_view read_picture_file(Nonogram& nonogram, const std::filesystem::pa
     std::unique_ptr<std::FILE, FileCloser> file(open_picture(path));
     if (!file)
         return texts::cannot_open;
+    // A PNG goes to the system's PNG decoder, every other file to the BMP reader.
+    std::uint8_t start[4];
+    const std::size_t start_size = std::fread(start, 1, sizeof start, file.get());
+    if (starts_like_png(start, start_size)) {
+        file.reset();
+        return read_png_picture(nonogram, path);
+    }
+    if (!seek_to(file.get(), 0))
+        return texts::not_a_bmp;
     return read_picture(nonogram, file.get());
 }
 
