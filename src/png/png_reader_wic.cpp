@@ -24,10 +24,11 @@
 //
 // Pixels: WIC gives each frame in its stored format. The 16-bit ones (grey,
 // RGB, RGBA) are copied as they are, so that samples keep their full
-// precision; every other one is converted to 8-bit RGBA, which is exact for
+// precision; every other one is converted to 8-bit BGRA, which is exact for
 // depths of 8 bits or fewer (a d-bit sample becomes s * 255 / (2^d - 1)).
 // Converting 16-bit samples to 8 bits would round them, and WIC as Wine runs
-// it cannot convert to 64-bit RGBA.
+// it cannot convert to 64-bit RGBA. BGRA rather than RGBA: Windows 7's WIC
+// has no 32-bit RGBA format, and these four exist since Windows Vista.
 //
 // COM is initialised by the program's entry point (src/platform/win32.cpp),
 // which the open-file dialog needs as well.
@@ -170,8 +171,8 @@ struct Released {
 // channels per pixel, and the width of a sample.
 struct PixelLayout {
     WICPixelFormatGUID format;
-    std::uint32_t channels;   // 1 grey, 3 RGB, 4 RGBA
-    bool sixteen_bits;
+    std::uint32_t channels;   // 1 grey, 3 RGB, 4 RGBA or BGRA
+    bool sixteen_bits;        // 16-bit RGB order; 8-bit samples are BGRA
 };
 
 PixelLayout layout_of(const WICPixelFormatGUID& stored)
@@ -182,7 +183,7 @@ PixelLayout layout_of(const WICPixelFormatGUID& stored)
         return {stored, 3, true};
     if (IsEqualGUID(stored, GUID_WICPixelFormat64bppRGBA))
         return {stored, 4, true};
-    return {GUID_WICPixelFormat32bppRGBA, 4, false};
+    return {GUID_WICPixelFormat32bppBGRA, 4, false};
 }
 
 // Cell of one pixel of a row copied in the given layout: 1 filled, 0 empty.
@@ -199,9 +200,10 @@ std::uint8_t cell_of(const std::uint8_t* row, std::uint32_t x, const PixelLayout
             sample[c] = row[static_cast<std::size_t>(x) * layout.channels + c];
         }
     }
-    const std::uint32_t red = sample[0];
+    const bool blue_first = !layout.sixteen_bits;
+    const std::uint32_t red = blue_first ? sample[2] : sample[0];
     const std::uint32_t green = layout.channels >= 3 ? sample[1] : red;
-    const std::uint32_t blue = layout.channels >= 3 ? sample[2] : red;
+    const std::uint32_t blue = layout.channels == 1 ? red : blue_first ? sample[0] : sample[2];
     const std::uint32_t alpha = layout.channels == 4 && !ignore_alpha ? sample[3] : max;
     return is_light_png_pixel(red, green, blue, alpha, max) ? 0 : 1;
 }
