@@ -8,6 +8,7 @@
 
 #include <windows.h>
 #include <commdlg.h>
+#include <objbase.h>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -257,12 +258,9 @@ int run_with_picture(const wchar_t* argument)
     return run(picture);
 }
 
-} // namespace
-
-// The run's status is the process's. The command line is read wide, from
-// the system, so that a picture of any name opens; the arguments given to
-// wWinMain are ignored.
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
+// The command line is read wide, from the system, so that a picture of any
+// name opens; the arguments given to wWinMain are ignored.
+int run_program()
 {
     int count = 0;
     wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
@@ -290,5 +288,20 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
             status = 0;
     }
     LocalFree(arguments);
+    return status;
+}
+
+} // namespace
+
+// The run's status is the process's.
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
+{
+    // COM, once for the whole run and on this thread, before any thread is
+    // started: the open-file dialog and the PNG decoder (WIC) both use it,
+    // the dialog in a single-threaded apartment.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    const int status = run_program();
+    if (SUCCEEDED(com))
+        CoUninitialize();
     return status;
 }

@@ -71,3 +71,16 @@ else()
   message(STATUS "carrelune: gtk_e2e will be skipped: the Linux program is built without GTK")
 endif()
 carrelune_add_e2e_test(gtk_e2e 300 $<TARGET_FILE:carrelune> ${carrelune_linux_dialogs})
+
+# carrelune.exe under Wine on the PNG Suite and the test's own PNG pictures:
+# the cells of every picture, and the refusals (tests/e2e/wine_png.py).
+set(carrelune_pngsuite ${PROJECT_SOURCE_DIR}/../shared/pngsuite)
+if(TARGET carrelune_windows)
+  carrelune_report_e2e_needs(wine_png Xvfb=xvfb xdotool=xdotool wine=wine,wine64 wineserver=wine)
+  if(NOT EXISTS ${carrelune_pngsuite}/basn0g01.png)
+    message(STATUS "carrelune: wine_png will be skipped: the PNG Suite is not in ${carrelune_pngsuite}")
+  endif()
+else()
+  message(STATUS "carrelune: wine_png will be skipped: carrelune.exe is not built")
+endif()
+carrelune_add_e2e_test(wine_png 900 ${carrelune_windows_exe} $<TARGET_FILE:carrelune> ${carrelune_pngsuite})

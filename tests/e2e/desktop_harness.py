@@ -279,17 +279,18 @@ def gray8_bmp(picture):
     return _bmp(width, height, 8, palette, rows)
 
 
+def _png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+
 def rgba_png(picture):
-    """An 8-bit RGBA PNG: 'X' black and opaque, anything else black and fully
-    transparent (light on white paper)."""
+    """picture as a drawing program exports it: an 8-bit RGBA PNG, 'X' opaque
+    near-black, every other pixel fully transparent black (light on white)."""
     width, height = len(picture[0]), len(picture)
-    raw = b"".join(b"\0" + b"".join(b"\0\0\0\xff" if c == "X" else b"\0\0\0\0" for c in line) for line in picture)
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+    rows = b"".join(b"\0" + b"".join(b"\x10\x20\x30\xff" if c == "X" else b"\0\0\0\0" for c in line)
+                    for line in picture)
+    return (b"\x89PNG\r\n\x1a\n" + _png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
+            _png_chunk(b"IDAT", zlib.compress(rows)) + _png_chunk(b"IEND", b""))
 
 
 # Black in the majority: no question.
@@ -437,10 +438,13 @@ class Case:
     rather than typing its name. status: the exit status. reference: whether
     the Linux program with its terminal dialogs, given the picture at its
     prompt, makes the files this case must make; otherwise the case must
-    leave its folder as it found it."""
+    leave its folder as it found it. reference_picture: the picture the
+    Linux program is given instead, the same cells in another format (the
+    case's own picture then takes its place in the reference folder)."""
 
     def __init__(self, name, picture, boxes, written, previous_folder=False, under_wine=True, under_gtk=True,
-                 folder=None, arguments=None, status=0, reference=True, pick_from_list=False):
+                 folder=None, arguments=None, status=0, reference=True, pick_from_list=False,
+                 reference_picture=None):
         self.name = name
         self.under_wine = under_wine
         self.under_gtk = under_gtk
@@ -453,6 +457,7 @@ class Case:
         self.status = status
         self.reference = reference
         self.pick_from_list = pick_from_list
+        self.reference_picture = reference_picture
 
     def command_line(self, picture, convert=str):
         """The arguments, with convert(picture) for PICTURE."""
@@ -498,10 +503,11 @@ CASES = [
     # this run.
     Case("long_path", "long", [Box(SUCCESS)], written=OUTPUT_NAMES, under_wine=False),
     # A PNG picked in the dialog, its light cells transparent black: the
-    # same boxes and files as the terminal program makes of it. (Not under
-    # Wine until the Windows program decodes PNG pictures.)
+    # same boxes and files as the terminal program makes of it.
     Case("png_picked", "png", [Box(INVERT_QUESTION, yes_no=True, answer_yes=True), Box(SUCCESS)],
-         written=OUTPUT_NAMES, under_wine=False),
+         written=OUTPUT_NAMES),
+    # A PNG picked in the dialog: the files of the same cells as a 1-bit BMP.
+    Case("png_mono", "png_mono", [Box(SUCCESS)], written=OUTPUT_NAMES, under_gtk=False, reference_picture="mono"),
 ]
 
 
@@ -530,6 +536,7 @@ def place_picture(key, folder):
         "gray8": ("gray8.bmp", lambda: gray8_bmp(SPARSE_PICTURE)),
         "png": ("sparse.png", lambda: rgba_png(SPARSE_PICTURE)),
         "unicode": (UNICODE_NAME, lambda: mono_bmp(MONO_PICTURE)),
+        "png_mono": ("drawing.png", lambda: rgba_png(MONO_PICTURE)),
         "sparse_unicode": (UNICODE_NAME, lambda: rgb_bmp(SPARSE_PICTURE)),
         # Nested folders that push the full path past 259 bytes.
         "long": ("/".join(letter * 60 for letter in "pqrst") + "/mono.bmp", lambda: mono_bmp(MONO_PICTURE)),
@@ -698,10 +705,13 @@ def reference_folders(program, work, cases):
         if folder is None or not case.previous_folder:
             folder = work / f"run-{index}-{case.folder}"
             folder.mkdir()
-        path = place_picture(case.picture, folder)
+        path = place_picture(case.reference_picture or case.picture, folder)
         if case.reference:
             run_terminal_program(program, folder, str(path) if path else "",
                                  [box.terminal_answer() for box in case.boxes])
+        if case.reference_picture:
+            path.unlink()
+            place_picture(case.picture, folder)
         snapshot = work / f"after-{case.name}"
         shutil.copytree(folder, snapshot)
         results[case.name] = snapshot

@@ -7,8 +7,8 @@ The zip must hold exactly the files the README's Install table lists, and
 the installer's folder the same and the uninstaller. The installer runs
 silently (/S) in a Wine prefix of the test's own, with its default folder;
 then the installed program must be there with its Start-menu entry and its
-"Open with" entry for .bmp pictures, the default program of .bmp files
-untouched. The installed carrelune.exe runs once with a picture on its
+"Open with" entries for .bmp and .png pictures, the default program of each
+type untouched. The installed carrelune.exe runs once with a picture on its
 command line, from another folder: no open-file dialog may be called, the
 boxes (read from Wine's relay trace) are those of the desktop tests' "mono"
 case, and the files land beside the picture, byte for byte those of the
@@ -40,8 +40,16 @@ INSTALLER_OWN_FILES = {"Uninstall.exe"}
 INSTALL_DIR = r"C:\Program Files\Carrelune"
 START_MENU = Path("drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Carrelune")
 OPEN_WITH_COMMAND = r"HKLM\Software\Classes\Applications\carrelune.exe\shell\open\command"
-OPEN_WITH_LIST = r"HKLM\Software\Classes\.bmp\OpenWithList\carrelune.exe"
-BMP_CLASS = r"HKLM\Software\Classes\.bmp"
+# The picture types whose "Open with" list holds the program.
+PICTURE_TYPES = (".bmp", ".png")
+
+
+def open_with_list(extension):
+    return rf"HKLM\Software\Classes\{extension}\OpenWithList\carrelune.exe"
+
+
+def type_class(extension):
+    return rf"HKLM\Software\Classes\{extension}"
 # Keys that Wine itself rewrites whenever a program runs, whatever it is.
 WINE_OWN_KEYS = re.compile(r"^(Software\\\\Wine\\\\|Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Explorer\\\\"
                            r"|System\\\\CurrentControlSet\\\\Control\\\\Session Manager\\\\Environment)")
@@ -183,7 +191,7 @@ def main():
         prefix = work / "prefix"
         wine = wine_e2e.WinePrefix(processes, xserver, prefix)
         wine.create()
-        bmp_default = query(wine, BMP_CLASS)
+        defaults = {extension: query(wine, type_class(extension)) for extension in PICTURE_TYPES}
         keys_before = registry_keys(prefix)
 
         run_wine(wine, [str(installer), "/S"], "the installer")
@@ -200,10 +208,13 @@ def main():
         command = query(wine, OPEN_WITH_COMMAND)
         if command != f'"{INSTALL_DIR}\\carrelune.exe" "%1"':
             raise h.Failure(f"the 'Open with' command is {command!r}")
-        if query(wine, OPEN_WITH_LIST) is None:
-            raise h.Failure(f"carrelune.exe is not in the 'Open with' list of .bmp files ({OPEN_WITH_LIST})")
-        if query(wine, BMP_CLASS) != bmp_default:
-            raise h.Failure(f"the installer changed the default program of .bmp files to {query(wine, BMP_CLASS)!r}")
+        for extension in PICTURE_TYPES:
+            if query(wine, open_with_list(extension)) is None:
+                raise h.Failure(f"carrelune.exe is not in the 'Open with' list of {extension} files "
+                                f"({open_with_list(extension)})")
+            if query(wine, type_class(extension)) != defaults[extension]:
+                raise h.Failure(f"the installer changed the default program of {extension} files to "
+                                f"{query(wine, type_class(extension))!r}")
         print(f"installer: {', '.join(sorted(installed))} in {INSTALL_DIR}, a Start-menu entry, "
               f"'Open with' {command}", flush=True)
 
