@@ -293,7 +293,7 @@ class WindowsRunner:
             time.sleep(0.05)
         trace_path.unlink()
         return [(w.unescape(text).encode("cp1252"), int(style, 16) == w.MB_YESNO)
-                for owner, text, caption, style in calls]
+                for owner, text, _cut, caption, _caption_cut, style in calls]
 
 
 def outputs(folder):
