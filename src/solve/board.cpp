@@ -26,11 +26,16 @@ constexpr std::int32_t least_kept_length = 256;
 // lines past that are solved afresh each time.
 constexpr std::int64_t most_kept_words = std::int64_t(1) << 22;
 
+// A line solved this many times while it could keep its windows starts
+// keeping them at the next solve.
+constexpr std::uint8_t solves_before_keeping = 2;
+
 void prepare_kept_windows(Board& board)
 {
     const std::size_t lines = std::size_t(line_count(board));
     board.kept_at.assign(lines, KeptAt{});
     board.kept.assign(lines, 0);
+    board.keep_ready.assign(lines, 0);
     std::int64_t rows = 0;
     std::int64_t splits = 0;
     std::int64_t cells = 0;
@@ -49,7 +54,7 @@ void prepare_kept_windows(Board& board)
         splits += 2 * std::int64_t(clue.count + 1);
         cells += length;
     }
-    board.kept_rows.assign(std::size_t(rows), 0);
+    board.kept_rows.assign_cleared(std::size_t(rows));
     board.kept_splits.assign(std::size_t(splits), 0);
     board.kept_cells.assign(std::size_t(cells), unknown);
 }
@@ -61,6 +66,29 @@ void forget_kept(Board& board, std::size_t line)
 }
 
 } // namespace
+
+void ClearedWords::assign_cleared(std::size_t count)
+{
+    std::free(words);
+    words = nullptr;
+    size = 0;
+    if (count == 0)
+        return;
+    words = static_cast<std::uint64_t*>(std::calloc(count, sizeof(std::uint64_t)));
+    if (words == nullptr)
+        throw std::bad_alloc();
+    size = count;
+}
+
+ClearedWords& ClearedWords::operator=(const ClearedWords& other)
+{
+    if (this != &other) {
+        assign_cleared(other.size);
+        if (size != 0)
+            std::memcpy(words, other.words, size * sizeof(std::uint64_t));
+    }
+    return *this;
+}
 
 void prepare_board(Board& board, std::int32_t width, std::int32_t height, const std::vector<ClueList>& column_clues,
                    const std::vector<ClueList>& row_clues, const std::uint8_t* picture, std::int64_t step_bound)
@@ -327,9 +355,19 @@ bool solve_queued_line(Board& board, std::int32_t line, std::uint8_t* cells, std
     // A line starts keeping its windows once the part between its known
     // ends is long and holds no long unknown stretch; nearer its end the
     // known ends leave solve_line little to do.
-    if (at.rows < 0 || (!board.kept[std::size_t(line)] &&
-                        (high - low < least_kept_length || !worth_keeping(cells + low, high - low))))
+    // It must be so at a few solves first: a line that reaches it late is
+    // seldom solved again.
+    if (at.rows < 0)
         return solve_line(clue, cells, length, scratch, steps, ends);
+    if (!board.kept[std::size_t(line)]) {
+        std::uint8_t& ready = board.keep_ready[std::size_t(line)];
+        if (high - low < least_kept_length || !worth_keeping(cells + low, high - low))
+            return solve_line(clue, cells, length, scratch, steps, ends);
+        if (ready < solves_before_keeping) {
+            ++ready;
+            return solve_line(clue, cells, length, scratch, steps, ends);
+        }
+    }
     if (ends->right >= 0) {
         std::size_t first = 0;
         std::size_t stride = 0;
@@ -707,7 +745,8 @@ std::size_t board_bytes(const Board& board)
            bytes_of(board.probe_cells) + bytes_of(board.probe_values) + bytes_of(board.probe_common) +
            bytes_of(board.grid) + bytes_of(board.line_clues) +
            bytes_of(board.clue_starts) + bytes_of(board.clue_broken) + bytes_of(board.ends) + line_scratch_bytes(board.scratch) +
-           bytes_of(board.kept_at) + bytes_of(board.kept) + bytes_of(board.kept_rows) + bytes_of(board.kept_splits) +
+           bytes_of(board.kept_at) + bytes_of(board.kept) + bytes_of(board.keep_ready) + sizeof(std::uint64_t) * board.kept_rows.size +
+           bytes_of(board.kept_splits) +
            bytes_of(board.kept_cells);
 }
 

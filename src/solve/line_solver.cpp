@@ -1564,7 +1564,19 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
 
 bool worth_keeping(const std::uint8_t* cells, std::int32_t length)
 {
-    return !has_unknown_stretch(cells, length, long_stretch);
+    if (has_unknown_stretch(cells, length, long_stretch))
+        return false;
+    // Unknown cells are zero bytes, counted eight at a time.
+    constexpr std::uint64_t low_seven = 0x7F7F7F7F7F7F7F7Full;
+    std::int32_t open = 0;
+    std::int32_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        const std::uint64_t word = cells_word(cells + i);
+        open += std::popcount(~(((word & low_seven) + low_seven) | word | low_seven));
+    }
+    for (; i < length; ++i)
+        open += cells[i] == unknown;
+    return 2 * open >= length;
 }
 
 std::size_t line_memory_words(const LineClue& clue, std::int32_t length)

@@ -113,9 +113,10 @@ struct LineMemory {
 // arrangement can fit, so that there is nothing to keep.
 std::size_t line_memory_words(const LineClue& clue, std::int32_t length);
 
-// Whether a line with these cells gains from keeping its windows: not
-// while it holds a long stretch of unknown cells, where solve_line takes
-// windows over instead of working them out.
+// Whether a line with these cells gains from keeping its windows: while
+// at least half of them are unknown (a line nearer its end is solved again
+// a few times at most), but not while they hold a long stretch of unknown
+// cells, where solve_line takes windows over instead of working them out.
 bool worth_keeping(const std::uint8_t* cells, std::int32_t length);
 
 // The same deduction as solve_line, on the whole line, for a line that may
