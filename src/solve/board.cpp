@@ -69,6 +69,8 @@ void forget_kept(Board& board, std::size_t line)
 
 void ClearedWords::assign_cleared(std::size_t count)
 {
+    if (count == size)
+        return;   // a kept window is always written before it is read
     std::free(words);
     words = nullptr;
     size = 0;
@@ -353,10 +355,9 @@ bool solve_queued_line(Board& board, std::int32_t line, std::uint8_t* cells, std
     const std::int32_t low = ends->right >= 0 ? ends->left : 0;
     const std::int32_t high = ends->right >= 0 ? ends->right : length;
     // A line starts keeping its windows once the part between its known
-    // ends is long and holds no long unknown stretch; nearer its end the
-    // known ends leave solve_line little to do.
-    // It must be so at a few solves first: a line that reaches it late is
-    // seldom solved again.
+    // ends has been long, mostly open and free of long unknown stretches
+    // for a few solves: nearer its end the known ends leave solve_line
+    // little to do, and a line that gets there late is seldom solved again.
     if (at.rows < 0)
         return solve_line(clue, cells, length, scratch, steps, ends);
     if (!board.kept[std::size_t(line)]) {

@@ -77,7 +77,8 @@ struct ClearedWords {
     ClearedWords(const ClearedWords& other) { *this = other; }
     ClearedWords& operator=(const ClearedWords& other);
     ~ClearedWords() { std::free(words); }
-    // Throws std::bad_alloc when the system has no room.
+    // Sizes the buffer for count words, taking new ones only when the size
+    // changes. Throws std::bad_alloc when the system has no room.
     void assign_cleared(std::size_t count);
     std::uint64_t* data() { return words; }
 };
