@@ -15,9 +15,11 @@
 // machine's, up to eight), in wall-clock time; with threads the result must
 // be the one thread's, cell for cell, in the same order and for the same
 // steps (a picture line logic solves is checked against itself, not the plain
-// fixed point, which would take minutes on some; random_50_every_5th_row,
-// which it does not solve, is checked in full at 199 x 199, and at 999 x 999
-// only for being closed under the plain deduction and true to the picture).
+// fixed point, which would take minutes on some; the random pictures with
+// every k-th row or column filled, which it does not solve, are checked in
+// full at 299 x 299, where long lines keep their windows between solves as
+// at 999 x 999, and at 999 x 999 only for being closed under the plain
+// deduction and true to the picture).
 // line_logic_999/python_seed_3: the puzzle check itself on the rows of
 // Python's random.Random(3), 84 % filled, which line logic solves; it must
 // give "logic".
@@ -343,6 +345,35 @@ bench::Picture every_5th_row(std::int32_t size)
     return picture;
 }
 
+// Random with every k-th row (or column) filled, of size x size cells.
+bench::Picture every_kth_line(std::int32_t k, bool columns, std::int32_t size)
+{
+    bench::Picture picture = bench::random_picture(
+        std::string("random_50_every_") + std::to_string(k) + (columns ? "th_column" : "th_row"), size, size,
+        std::uint64_t(60 + k), 50);
+    for (std::int32_t a = 0; a < size; a += k)
+        for (std::int32_t b = 0; b < size; ++b)
+            picture.cells[columns ? std::size_t(b) * std::size_t(size) + std::size_t(a)
+                                  : std::size_t(a) * std::size_t(size) + std::size_t(b)] = 1;
+    return picture;
+}
+
+template <std::int32_t k, bool columns, std::int32_t size>
+bench::Picture every_kth()
+{
+    return every_kth_line(k, columns, size);
+}
+
+// Stripes of slope 1 / steep and period 11 inside a frame.
+template <std::int32_t steep>
+bench::Picture framed_stripes()
+{
+    return bench::shaped_picture(std::string("stripes_") + std::to_string(steep) + "_11_in_frame", 999, 999,
+                                 [](std::int32_t x, std::int32_t y) {
+                                     return x < 2 || y < 2 || x > 996 || y > 996 || (x + steep * y) % 11 < 5;
+                                 });
+}
+
 // Whether every line of the board's cells is left as it is by the plain
 // deduction, and every known cell agrees with the picture: no deduction was
 // missed and none went wrong against the picture.
@@ -410,7 +441,27 @@ const Hard hard_999[] = {
     // Random with every 5th row filled: the columns' known cells come every
     // 5 cells, so no stretch of unknown cells is long, and the rows get a
     // few cells a solve.
-    {"random_50_every_5th_row", [] { return every_5th_row(999); }, [] { return every_5th_row(199); }},
+    {"random_50_every_5th_row", [] { return every_5th_row(999); }, [] { return every_5th_row(299); }},
+    // Random with every k-th row or column filled, k = 2 to 8 (5 in rows
+    // above): the lines across the filled ones have known cells every k
+    // cells from the start. Each is checked against the plain fixed point
+    // in full at 299 x 299, where lines keep their windows as at 999.
+    {"random_50_every_2nd_row", every_kth<2, false, 999>, every_kth<2, false, 299>},
+    {"random_50_every_3rd_row", every_kth<3, false, 999>, every_kth<3, false, 299>},
+    {"random_50_every_4th_row", every_kth<4, false, 999>, every_kth<4, false, 299>},
+    {"random_50_every_6th_row", every_kth<6, false, 999>, every_kth<6, false, 299>},
+    {"random_50_every_7th_row", every_kth<7, false, 999>, every_kth<7, false, 299>},
+    {"random_50_every_8th_row", every_kth<8, false, 999>, every_kth<8, false, 299>},
+    {"random_50_every_2nd_column", every_kth<2, true, 999>, every_kth<2, true, 299>},
+    {"random_50_every_3rd_column", every_kth<3, true, 999>, every_kth<3, true, 299>},
+    {"random_50_every_4th_column", every_kth<4, true, 999>, every_kth<4, true, 299>},
+    {"random_50_every_5th_column", every_kth<5, true, 999>, every_kth<5, true, 299>},
+    {"random_50_every_6th_column", every_kth<6, true, 999>, every_kth<6, true, 299>},
+    {"random_50_every_7th_column", every_kth<7, true, 999>, every_kth<7, true, 299>},
+    {"random_50_every_8th_column", every_kth<8, true, 999>, every_kth<8, true, 299>},
+    // Framed stripes of other slopes.
+    {"stripes_2_11_in_frame", framed_stripes<2>},
+    {"stripes_3_11_in_frame", framed_stripes<3>},
     // Random with every 50th row filled: the columns have known cells, so
     // none of them is blank.
     {"random_50_full_rows", [] {

@@ -1,6 +1,7 @@
 // The line deduction against every arrangement of short lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -381,4 +382,176 @@ TEST(SolveLine, KeptEndsGiveWhatAFreshSolveGives)
     }
     EXPECT_GT(refused, 20);
     EXPECT_GT(kept_ends, 1000);
+}
+
+namespace {
+
+// A line's kept windows, with their own buffers.
+struct KeptLine {
+    std::vector<std::uint64_t> rows;
+    std::vector<std::int32_t> splits;
+    std::vector<std::uint8_t> cells;
+    solve::LineMemory memory;
+
+    KeptLine(const solve::LineClue& clue, int length)
+        : rows(solve::line_memory_words(clue, length) + 1), splits(2 * std::size_t(clue.count) + 2),
+          cells(std::size_t(length) + 1)
+    {
+        memory = solve::LineMemory{rows.data(), splits.data(), cells.data(), false};
+    }
+    KeptLine(const KeptLine& other) : rows(other.rows), splits(other.splits), cells(other.cells)
+    {
+        memory = solve::LineMemory{rows.data(), splits.data(), cells.data(), other.memory.kept};
+    }
+    KeptLine& operator=(const KeptLine&) = delete;
+};
+
+} // namespace
+
+// Every line of up to 8 cells at its fixed point, solved from its kept
+// windows after each of its unknown cells is set either way: the solve
+// must give what a fresh one gives; and the windows it keeps must serve the
+// next solve, after a second cell is set, refusing where a fresh solve
+// refuses.
+TEST(SolveLineAgain, MatchesAFreshSolveAfterEveryChangeOfShortLines)
+{
+    solve::LineScratch scratch;
+    solve::reserve_line_scratch(scratch, 8);
+    std::int64_t steps = 0;
+    int solved_again = 0;
+    int refused = 0;
+    for (int length = 1; length <= 8; ++length) {
+        std::map<Clue, int> clues;
+        for (unsigned mask = 0; mask < (1u << length); ++mask)
+            clues[runs_of(mask, length)];
+        unsigned states = 1;
+        for (int i = 0; i < length; ++i)
+            states *= 3;
+        for (const auto& entry : clues) {
+            const Clue& clue = entry.first;
+            std::vector<std::int32_t> starts(clue.size() + 1);
+            solve::LineClue prepared;
+            ASSERT_TRUE(solve::prepare_line_clue(clue.data(), std::int32_t(clue.size()), starts.data(), prepared));
+            for (unsigned state = 0; state < states; ++state) {
+                std::vector<std::uint8_t> cells(static_cast<std::size_t>(length));
+                for (unsigned s = state, i = 0; i < unsigned(length); ++i, s /= 3)
+                    cells[i] = static_cast<std::uint8_t>(s % 3);
+                std::vector<std::uint8_t> fixed_point = cells;
+                if (!solve::solve_line(prepared, fixed_point.data(), length, scratch, steps) || fixed_point != cells)
+                    continue;
+                KeptLine first(prepared, length);
+                std::vector<std::uint8_t> kept_cells = cells;
+                ASSERT_TRUE(solve::solve_line_again(prepared, kept_cells.data(), length, first.memory, scratch, steps));
+                ASSERT_EQ(kept_cells, cells);
+                for (int at = 0; at < length; ++at) {
+                    if (cells[std::size_t(at)] != solve::unknown)
+                        continue;
+                    for (const std::uint8_t value : {solve::empty, solve::filled}) {
+                        KeptLine line(first);
+                        std::vector<std::uint8_t> again = cells;
+                        again[std::size_t(at)] = value;
+                        std::vector<std::uint8_t> fresh = again;
+                        const bool fresh_ok = solve::solve_line(prepared, fresh.data(), length, scratch, steps);
+                        const bool again_ok =
+                            solve::solve_line_again(prepared, again.data(), length, line.memory, scratch, steps);
+                        ASSERT_EQ(again_ok, fresh_ok) << "length " << length << " state " << state << " cell " << at;
+                        ASSERT_EQ(line.memory.kept, again_ok);
+                        ASSERT_TRUE(again_ok);   // at a fixed point either value fits
+                        ASSERT_EQ(again, fresh) << "length " << length << " state " << state << " cell " << at;
+                        ++solved_again;
+                        // Two more cells at once, the first unknown one and
+                        // the last, the same way, solved from the windows this
+                        // solve kept.
+                        int first_open = 0;
+                        while (first_open < length && again[std::size_t(first_open)] != solve::unknown)
+                            ++first_open;
+                        int last_open = length - 1;
+                        while (last_open > first_open && again[std::size_t(last_open)] != solve::unknown)
+                            --last_open;
+                        if (last_open <= first_open)
+                            continue;
+                        KeptLine second(line);
+                        std::vector<std::uint8_t> twice = again;
+                        twice[std::size_t(first_open)] = value;
+                        twice[std::size_t(last_open)] = value;
+                        std::vector<std::uint8_t> fresh_twice = twice;
+                        const bool ok = solve::solve_line(prepared, fresh_twice.data(), length, scratch, steps);
+                        ASSERT_EQ(solve::solve_line_again(prepared, twice.data(), length, second.memory, scratch, steps),
+                                  ok)
+                            << "length " << length << " state " << state << " cell " << at;
+                        refused += !ok;
+                        if (ok) {
+                            ASSERT_EQ(twice, fresh_twice) << "length " << length << " state " << state << " cell " << at;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(solved_again, 10000);
+    EXPECT_GT(refused, 1000);
+}
+
+// Long lines solved again and again from their kept windows as cells become
+// known a few at a time, scattered or in one place, each solve against a
+// fresh one on the same cells; the cells a solve fixes stay, as on the
+// board. Now and then a cell set against the solution ends the line with a
+// refusal, after which nothing is kept.
+TEST(SolveLineAgain, MatchesAFreshSolveAsLongLinesFillIn)
+{
+    solve::LineScratch scratch;
+    solve::reserve_line_scratch(scratch, 400);
+    std::int64_t steps = 0;
+    std::uint64_t state = 57;
+    int refused = 0;
+    int solves = 0;
+    int fixed = 0;
+    for (int trial = 0; trial < 600; ++trial) {
+        const int length = 1 + static_cast<int>(next_random(state) % 400);
+        const int kind = trial % 4;
+        const std::vector<std::uint8_t> solution =
+            random_solution(state, length, kind == 0 ? 2 : kind == 1 ? 4 : kind == 2 ? 12 : 90);
+        const Clue clue = clue_of(solution);
+        std::vector<std::int32_t> starts(clue.size() + 1);
+        solve::LineClue prepared;
+        ASSERT_TRUE(solve::prepare_line_clue(clue.data(), std::int32_t(clue.size()), starts.data(), prepared));
+        KeptLine line(prepared, length);
+        std::vector<std::uint8_t> cells(static_cast<std::size_t>(length), solve::unknown);
+        const bool wrong_once = trial % 3 == 0;
+        for (int round = 0; round < 200; ++round) {
+            if (round > 0) {
+                // One to five cells, near one another or anywhere.
+                const int count = 1 + static_cast<int>(next_random(state) % 5);
+                const int near = static_cast<int>(next_random(state) % std::uint64_t(length));
+                for (int c = 0; c < count; ++c) {
+                    const int at = trial % 2 == 0 ? static_cast<int>(next_random(state) % std::uint64_t(length))
+                                                  : std::min(length - 1, near + static_cast<int>(next_random(state) % 9));
+                    if (cells[std::size_t(at)] != solve::unknown)
+                        continue;
+                    cells[std::size_t(at)] = solution[std::size_t(at)];
+                    if (wrong_once && round == 2 + trial % 7 && c == 0)
+                        cells[std::size_t(at)] = solution[std::size_t(at)] == solve::filled ? solve::empty : solve::filled;
+                }
+            }
+            std::vector<std::uint8_t> fresh = cells;
+            const bool fresh_ok = solve::solve_line(prepared, fresh.data(), length, scratch, steps);
+            std::vector<std::uint8_t> again = cells;
+            const bool again_ok = solve::solve_line_again(prepared, again.data(), length, line.memory, scratch, steps);
+            ASSERT_EQ(again_ok, fresh_ok) << "trial " << trial << " round " << round;
+            ASSERT_EQ(line.memory.kept, again_ok);
+            ++solves;
+            if (!again_ok) {
+                ++refused;
+                break;
+            }
+            ASSERT_EQ(again, fresh) << "trial " << trial << " round " << round;
+            fixed += again != cells;
+            cells = again;
+            if (std::find(cells.begin(), cells.end(), solve::unknown) == cells.end())
+                break;
+        }
+    }
+    EXPECT_GT(refused, 20);
+    EXPECT_GT(solves, 5000);
+    EXPECT_GT(fixed, 2000);
 }

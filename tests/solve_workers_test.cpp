@@ -2,6 +2,7 @@
 // large batches of lines out, which must come out exactly as on one thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -86,9 +87,14 @@ Outcome line_logic(const std::vector<ClueList>& columns, const std::vector<ClueL
     return outcome;
 }
 
-TEST(LineLogicThreads, ComeOutAsOneThread)
+// At 200 cells a side every line is solved afresh each time; at 300 the
+// long lines keep their windows between solves.
+class LineLogicThreads : public ::testing::TestWithParam<std::int32_t> {};
+
+TEST_P(LineLogicThreads, ComeOutAsOneThread)
 {
-    const Nonogram record = record_of(every_fifth_row_filled(200));
+    const std::int32_t size = GetParam();
+    const Nonogram record = record_of(every_fifth_row_filled(size));
     std::vector<ClueList> columns;
     std::vector<ClueList> rows;
     compute_clues(record, columns, rows);
@@ -101,7 +107,7 @@ TEST(LineLogicThreads, ComeOutAsOneThread)
     // changed, the columns' of the picture. Line logic finds that out a few
     // rounds in, in the middle of a batch that the workers solve, after
     // some of its lines have set cells.
-    fixture::Picture flipped = every_fifth_row_filled(200);
+    fixture::Picture flipped = every_fifth_row_filled(size);
     char& flip = flipped[51][50];
     flip = flip == 'X' ? '.' : 'X';
     std::vector<ClueList> broken_rows;
@@ -130,7 +136,7 @@ TEST(LineLogicThreads, ComeOutAsOneThread)
             const Outcome shared = line_logic(columns, *c.rows, c.bound, &workers);
             // The batches did go to the workers.
             EXPECT_TRUE(workers.started);
-            EXPECT_EQ(workers.max_length, 200);
+            EXPECT_EQ(workers.max_length, size);
             EXPECT_EQ(shared.flow, alone.flow);
             EXPECT_EQ(shared.steps, alone.steps);
             EXPECT_EQ(shared.trail, alone.trail);
@@ -140,6 +146,94 @@ TEST(LineLogicThreads, ComeOutAsOneThread)
             EXPECT_EQ(shared.queued, 0u);
         }
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LineLogicThreads, ::testing::Values(200, 300));
+
+// Line logic to its fixed point with every line solved afresh each time,
+// from the board's known cells: false at a contradiction.
+bool fresh_fixed_point(const solve::Board& board, std::vector<std::uint8_t>& cells)
+{
+    cells = board.cells;
+    solve::LineScratch scratch;
+    solve::reserve_line_scratch(scratch, std::max(board.width, board.height));
+    std::int64_t steps = 0;
+    std::vector<std::uint8_t> line;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::int32_t index = 0; index < solve::line_count(board); ++index) {
+            std::size_t first = 0;
+            std::size_t stride = 0;
+            std::int32_t length = 0;
+            solve::line_shape(board, index, first, stride, length);
+            line.resize(std::size_t(length));
+            for (std::int32_t i = 0; i < length; ++i)
+                line[std::size_t(i)] = cells[first + std::size_t(i) * stride];
+            const ClueList& clue = solve::clue_of(board, index);
+            if (!solve::solve_line(clue.data(), std::int32_t(clue.size()), line.data(), length, scratch, steps))
+                return false;
+            for (std::int32_t i = 0; i < length; ++i) {
+                std::uint8_t& cell = cells[first + std::size_t(i) * stride];
+                changed = changed || cell != line[std::size_t(i)];
+                cell = line[std::size_t(i)];
+            }
+        }
+    }
+    return true;
+}
+
+// On a board whose long lines keep their windows: line logic reaches the
+// fixed point of fresh solves; then trials, each a cell set either way or
+// a stretch of cells set filled,
+// line logic from there (from the kept windows) and the trial undone,
+// reach what fresh solves reach from the same cells, contradictions
+// included, and after an undo the next trial is as right as the first.
+TEST(LineLogicKeptWindows, ReachTheFixedPointOfFreshSolves)
+{
+    const Nonogram record = record_of(every_fifth_row_filled(300));
+    std::vector<ClueList> columns;
+    std::vector<ClueList> rows;
+    compute_clues(record, columns, rows);
+    solve::Board board;
+    solve::prepare_board(board, 300, 300, columns, rows, nullptr, std::numeric_limits<std::int64_t>::max());
+    for (std::int32_t line = 0; line < solve::line_count(board); ++line)
+        solve::enqueue(board, line);
+    ASSERT_EQ(solve::propagate(board), solve::Flow::ok);
+    ASSERT_NE(std::count(board.kept.begin(), board.kept.end(), 1), 0);
+    std::vector<std::uint8_t> expected;
+    ASSERT_TRUE(fresh_fixed_point(board, expected));
+    ASSERT_EQ(board.cells, expected);
+    int contradictions = 0;
+    int trials = 0;
+    std::vector<std::size_t> open;
+    for (std::size_t cell = 0; cell < board.cells.size(); ++cell)
+        if (board.cells[cell] == solve::unknown)
+            open.push_back(cell);
+    ASSERT_GT(open.size(), 40u);
+    for (std::size_t at = 0; at < open.size(); at += open.size() / 20) {
+        const std::size_t cell = open[at];
+        // Filled, empty, and filled with the next 30 open cells as well,
+        // which seldom fits.
+        for (const int kind : {0, 1, 2}) {
+            const std::size_t mark = board.trail.size();
+            solve::set_cell(board, cell, kind == 1 ? solve::empty : solve::filled);
+            for (std::size_t next = at + 1; kind == 2 && next < std::min(open.size(), at + 31); ++next)
+                solve::set_cell(board, open[next], solve::filled);
+            std::vector<std::uint8_t> fresh;
+            const bool fresh_ok = fresh_fixed_point(board, fresh);
+            const solve::Flow flow = solve::propagate(board);
+            ASSERT_EQ(flow == solve::Flow::ok, fresh_ok) << "cell " << cell;
+            if (fresh_ok) {
+                ASSERT_EQ(board.cells, fresh) << "cell " << cell;
+            }
+            contradictions += !fresh_ok;
+            ++trials;
+            solve::undo(board, mark);
+            ASSERT_EQ(board.cells, expected);
+        }
+    }
+    EXPECT_GT(trials, 20);
+    EXPECT_GT(contradictions, 0);
 }
 
 // The check and the givens share their workers among their boards; with

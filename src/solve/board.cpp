@@ -15,6 +15,83 @@
 
 namespace solve {
 
+namespace {
+
+// Lines from this long keep their windows between solves: shorter ones
+// cost little to solve afresh, and so the small puzzles are solved and
+// counted as before.
+constexpr std::int32_t least_kept_length = 256;
+
+// The kept windows of all lines take at most this many words (32 MB); the
+// lines past that are solved afresh each time.
+constexpr std::int64_t most_kept_words = std::int64_t(1) << 22;
+
+// A line solved this many times while it could keep its windows starts
+// keeping them at the next solve.
+constexpr std::uint8_t solves_before_keeping = 2;
+
+void prepare_kept_windows(Board& board)
+{
+    const std::size_t lines = std::size_t(line_count(board));
+    board.kept_at.assign(lines, KeptAt{});
+    board.kept.assign(lines, 0);
+    board.keep_ready.assign(lines, 0);
+    std::int64_t rows = 0;
+    std::int64_t splits = 0;
+    std::int64_t cells = 0;
+    for (std::int32_t line = 0; line < std::int32_t(lines); ++line) {
+        const std::int32_t length = line < board.height ? board.width : board.height;
+        const LineClue& clue = board.line_clues[std::size_t(line)];
+        if (length < least_kept_length || board.clue_broken[std::size_t(line)])
+            continue;
+        const std::int64_t words = std::int64_t(line_memory_words(clue, length));
+        // Windows of one word are cheap to work out afresh with a byte
+        // per split; a line gains from keeping wider ones.
+        if (words <= clue.count + 1 || rows + words > most_kept_words)
+            continue;
+        board.kept_at[std::size_t(line)] = KeptAt{rows, splits, cells};
+        rows += words;
+        splits += 2 * std::int64_t(clue.count + 1);
+        cells += length;
+    }
+    board.kept_rows.assign_cleared(std::size_t(rows));
+    board.kept_splits.assign(std::size_t(splits), 0);
+    board.kept_cells.assign(std::size_t(cells), unknown);
+}
+
+// Drops what a line kept of its last solve.
+void forget_kept(Board& board, std::size_t line)
+{
+    board.kept[line] = 0;
+}
+
+} // namespace
+
+void ClearedWords::assign_cleared(std::size_t count)
+{
+    if (count == size)
+        return;   // a kept window is always written before it is read
+    std::free(words);
+    words = nullptr;
+    size = 0;
+    if (count == 0)
+        return;
+    words = static_cast<std::uint64_t*>(std::calloc(count, sizeof(std::uint64_t)));
+    if (words == nullptr)
+        throw std::bad_alloc();
+    size = count;
+}
+
+ClearedWords& ClearedWords::operator=(const ClearedWords& other)
+{
+    if (this != &other) {
+        assign_cleared(other.size);
+        if (size != 0)
+            std::memcpy(words, other.words, size * sizeof(std::uint64_t));
+    }
+    return *this;
+}
+
 void prepare_board(Board& board, std::int32_t width, std::int32_t height, const std::vector<ClueList>& column_clues,
                    const std::vector<ClueList>& row_clues, const std::uint8_t* picture, std::int64_t step_bound)
 {
@@ -51,6 +128,7 @@ void prepare_board(Board& board, std::int32_t width, std::int32_t height, const 
         next_start += clue.size() + 1;
     }
     board.ends.assign(lines, LineEnds{});
+    prepare_kept_windows(board);
     board.differ.assign(lines, 0);
     board.differ_scratch.assign(std::size_t(std::max(width, height)) + 1, 0);
     board.unknown_count = static_cast<std::int64_t>(cell_total);
@@ -164,6 +242,8 @@ void undo(Board& board, std::size_t mark)
         ++board.unknown_count;
         board.ends[row] = LineEnds{};
         board.ends[column + std::size_t(board.height)] = LineEnds{};
+        forget_kept(board, row);
+        forget_kept(board, column + std::size_t(board.height));
     }
 }
 
@@ -174,6 +254,8 @@ void reopen_cell(Board& board, std::size_t cell)
     const std::size_t column = cell % std::size_t(board.width);
     board.ends[row] = LineEnds{};
     board.ends[column + std::size_t(board.height)] = LineEnds{};
+    forget_kept(board, row);
+    forget_kept(board, column + std::size_t(board.height));
     board.cells[cell] = unknown;
     board.by_column[column * std::size_t(board.height) + row] = unknown;
     ++board.unknown_count;
@@ -257,6 +339,52 @@ void take_in(Board& board, std::int32_t line, const Stretch& stretch, const std:
         const std::size_t cell = stretch.first + std::size_t(i) * stretch.stride;
         set_cell_at(board, cell, cells[i], is_row ? line : i, is_row ? board.height + i : line, line);
     });
+}
+
+// Solves a queued line in cells, which hold its stretch between the ends
+// last read: from its kept windows when it has them or starts keeping them
+// now; the whole line is then read (its ends are put back in cells and no
+// longer read apart), so that no known part of it is taken off.
+bool solve_queued_line(Board& board, std::int32_t line, std::uint8_t* cells, std::int32_t length,
+                       LineScratch& scratch, std::int64_t& steps, LineEnds* ends)
+{
+    if (board.clue_broken[std::size_t(line)])
+        return false;
+    const KeptAt& at = board.kept_at[std::size_t(line)];
+    const LineClue& clue = board.line_clues[std::size_t(line)];
+    const std::int32_t low = ends->right >= 0 ? ends->left : 0;
+    const std::int32_t high = ends->right >= 0 ? ends->right : length;
+    // A line starts keeping its windows once the part between its known
+    // ends has been long, mostly open and free of long unknown stretches
+    // for a few solves: nearer its end the known ends leave solve_line
+    // little to do, and a line that gets there late is seldom solved again.
+    if (at.rows < 0)
+        return solve_line(clue, cells, length, scratch, steps, ends);
+    if (!board.kept[std::size_t(line)]) {
+        std::uint8_t& ready = board.keep_ready[std::size_t(line)];
+        if (high - low < least_kept_length || !worth_keeping(cells + low, high - low))
+            return solve_line(clue, cells, length, scratch, steps, ends);
+        if (ready < solves_before_keeping) {
+            ++ready;
+            return solve_line(clue, cells, length, scratch, steps, ends);
+        }
+    }
+    if (ends->right >= 0) {
+        std::size_t first = 0;
+        std::size_t stride = 0;
+        std::int32_t line_length = 0;
+        line_shape(board, line, first, stride, line_length);
+        for (std::int32_t i = 0; i < length; ++i)
+            if (i < low || i >= high)
+                cells[i] = board.cells[first + std::size_t(i) * stride];
+        steps += length - (high - low);
+        *ends = LineEnds{};
+    }
+    LineMemory memory{board.kept_rows.data() + at.rows, board.kept_splits.data() + at.splits,
+                      board.kept_cells.data() + at.cells, board.kept[std::size_t(line)] != 0};
+    const bool solved = solve_line_again(clue, cells, length, memory, scratch, steps);
+    board.kept[std::size_t(line)] = memory.kept;
+    return solved;
 }
 
 // A batch is worth sharing out from this many cells to solve on: at
@@ -368,9 +496,7 @@ void solve_batch_lines(void* context, std::int32_t index)
         solve.ends = board.ends[std::size_t(solve.line)];
         solve.steps = 0;
         solve.changes = 0;
-        solve.solved = !board.clue_broken[std::size_t(solve.line)] &&
-                       solve_line(board.line_clues[std::size_t(solve.line)], cells, stretch.length, scratch,
-                                  solve.steps, &solve.ends);
+        solve.solved = solve_queued_line(*job.board, solve.line, cells, stretch.length, scratch, solve.steps, &solve.ends);
         if (!solve.solved)
             continue;
         std::uint16_t* const changed = workers.changed.data() + std::size_t(i) * std::size_t(workers.max_length);
@@ -448,9 +574,8 @@ Flow propagate(Board& board)
         std::copy(stretch.from + stretch.low, stretch.from + stretch.high, cells + stretch.low);
         board.steps += copy_steps(stretch);
         const std::int64_t before = board.steps;
-        const bool solved = !board.clue_broken[std::size_t(line)] &&
-                            solve_line(board.line_clues[std::size_t(line)], cells, stretch.length, board.scratch,
-                                       board.steps, &board.ends[std::size_t(line)]);
+        const bool solved =
+            solve_queued_line(board, line, cells, stretch.length, board.scratch, board.steps, &board.ends[std::size_t(line)]);
         if (!solved) {
             clear_queue(board);
             return Flow::contradiction;
@@ -620,7 +745,10 @@ std::size_t board_bytes(const Board& board)
            bytes_of(board.queue) + bytes_of(board.queued) + bytes_of(board.line) + bytes_of(board.levels) +
            bytes_of(board.probe_cells) + bytes_of(board.probe_values) + bytes_of(board.probe_common) +
            bytes_of(board.grid) + bytes_of(board.line_clues) +
-           bytes_of(board.clue_starts) + bytes_of(board.clue_broken) + bytes_of(board.ends) + line_scratch_bytes(board.scratch);
+           bytes_of(board.clue_starts) + bytes_of(board.clue_broken) + bytes_of(board.ends) + line_scratch_bytes(board.scratch) +
+           bytes_of(board.kept_at) + bytes_of(board.kept) + bytes_of(board.keep_ready) + sizeof(std::uint64_t) * board.kept_rows.size +
+           bytes_of(board.kept_splits) +
+           bytes_of(board.kept_cells);
 }
 
 } // namespace solve

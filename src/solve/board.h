@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "core/workers.h"
@@ -65,6 +66,31 @@ std::int32_t line_worker_count();
 // Bytes the line workers hold.
 std::size_t line_workers_bytes(const LineWorkers& workers);
 
+// Words taken from the system already cleared, so that a large buffer
+// costs nothing until its pages are first written (a board sets aside its
+// lines' kept windows whether or not they come to keep them).
+struct ClearedWords {
+    std::uint64_t* words = nullptr;
+    std::size_t size = 0;
+
+    ClearedWords() = default;
+    ClearedWords(const ClearedWords& other) { *this = other; }
+    ClearedWords& operator=(const ClearedWords& other);
+    ~ClearedWords() { std::free(words); }
+    // Sizes the buffer for count words, taking new ones only when the size
+    // changes. Throws std::bad_alloc when the system has no room.
+    void assign_cleared(std::size_t count);
+    std::uint64_t* data() { return words; }
+};
+
+// Where a line's kept windows, their splits and its cells as last solved
+// start in the board's buffers.
+struct KeptAt {
+    std::int64_t rows = -1;
+    std::int64_t splits = 0;
+    std::int64_t cells = 0;
+};
+
 struct Board {
     std::int32_t width = 0;
     std::int32_t height = 0;
@@ -74,6 +100,16 @@ struct Board {
     std::vector<std::int32_t> clue_starts;  // their starts, line after line
     std::vector<std::uint8_t> clue_broken;  // per line: an entry below 1, which nothing fits
     std::vector<LineEnds> ends;             // per line: its known ends as last read, while still known
+    // Long lines keep their windows from one solve to the next (see
+    // solve_line_again): per line, where its part of each buffer starts
+    // (rows -1: the line is solved afresh each time), and whether they hold
+    // its last solve; a cell of the line made unknown again drops them.
+    std::vector<KeptAt> kept_at;
+    std::vector<std::uint8_t> kept;
+    std::vector<std::uint8_t> keep_ready;   // per line: solves so far that could have kept them
+    ClearedWords kept_rows;
+    std::vector<std::int32_t> kept_splits;
+    std::vector<std::uint8_t> kept_cells;
     std::vector<std::uint8_t> cells;   // unknown, empty or filled
     std::vector<std::uint8_t> by_column;   // the same cells column by column, kept in step with cells
     std::vector<std::uint8_t> guide;   // empty or filled

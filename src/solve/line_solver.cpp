@@ -126,10 +126,13 @@ void reserve_line_scratch(LineScratch& scratch, std::int32_t max_length)
     scratch.filled_from.assign(splits, 0);
     scratch.cover.assign(splits, 0);
     scratch.cell_masks.assign(4 * words, 0);
-    scratch.reps.assign(3 * (std::size_t(max_length) / 2 + 2), 0);
+    scratch.reps.assign(4 * (std::size_t(max_length) / 2 + 2), 0);   // three tables' rows, or the stretches to redo
     scratch.ones.assign(words, 0);
     scratch.clue_starts.assign(std::size_t(max_length) / 2 + 2, 0);
     scratch.short_starts.assign(std::size_t(short_run) * words, 0);
+    scratch.changed_cells.assign(std::size_t(max_length) + 1, 0);
+    scratch.row_state.assign(std::size_t(max_length) / 2 + 2, 0);
+    scratch.rows_touched.assign(std::size_t(max_length) / 2 + 2, 0);
     scratch.max_length = max_length;
 }
 
@@ -141,11 +144,12 @@ std::size_t line_scratch_bytes(const LineScratch& scratch)
                                     scratch.ones.capacity() + scratch.cell_masks.capacity() +
                                     scratch.short_starts.capacity()) +
            scratch.narrow_forward.capacity() + scratch.narrow_backward.capacity() +
-           scratch.narrow_gap.capacity() + scratch.narrow_empty.capacity() +
+           scratch.narrow_gap.capacity() + scratch.narrow_empty.capacity() + scratch.row_state.capacity() +
            sizeof(std::int32_t) * (scratch.starts.capacity() +
                                    scratch.filled_before.capacity() + scratch.filled_from.capacity() +
                                    scratch.cover.capacity() + scratch.reps.capacity() +
-                                   scratch.clue_starts.capacity());
+                                   scratch.clue_starts.capacity() + scratch.changed_cells.capacity() +
+                                   scratch.rows_touched.capacity());
 }
 
 namespace {
@@ -1109,6 +1113,532 @@ bool solve_line(const LineClue& line_clue, std::uint8_t* cells, std::int32_t len
         *ends = LineEnds{left, left_runs, right, right_runs};
     return solve_middle(line_clue, left_runs, clue_count - left_runs - right_runs, cells + left, right - left, scratch,
                         steps);
+}
+
+
+// Solving a line again. The windows a line keeps hold, per run count j, the
+// splits that lie on some arrangement of the clue agreeing with the known
+// cells: the forward and backward windows of a solve, and-ed. Cells that a
+// solve fixed hold in every arrangement, so they change none of these.
+//
+// When cells change (from unknown to known), the arrangements that agree
+// with them are some of the old ones, which pass only through kept splits.
+// So each window is worked out again from the one before it as a solve
+// would, then and-ed with the kept one; a window reads only the cells
+// between the lowest kept split of the window before it and the highest of
+// its own, and when none of those changed and the window before came out as
+// kept, it comes out as kept too without being worked out. The same holds
+// from the right. A cell's values can then change only where a window that
+// changed reaches, or where a run placed from a window reads a changed
+// cell: only those stretches of cells are worked out again, from the windows
+// whose kept splits reach them.
+namespace {
+
+// Bit x of out: bits x .. x + by - 1 of in are all set; in has a word
+// past the last one read, and words words are written.
+void and_ahead(const std::uint64_t* in, std::int32_t words, std::int32_t by, std::uint64_t* out)
+{
+    const std::int32_t whole = by / 64;
+    const int shift = by % 64;
+    for (std::int32_t w = 0; w < words; ++w) {
+        const std::uint64_t low = in[w + whole];
+        const std::uint64_t ahead = shift == 0 ? low : (low >> shift) | (in[w + whole + 1] << (64 - shift));
+        out[w] = in[w] & ahead;
+    }
+}
+
+// row = every split reached from seeds upwards through splits whose mask
+// bit is set (seeds within the mask), over words words.
+void spread_up(const std::uint64_t* seeds, const std::uint64_t* mask, std::int32_t words, std::uint64_t* row)
+{
+    std::uint64_t carry = 0;
+    for (std::int32_t w = 0; w < words; ++w) {
+        const std::uint64_t g = mask[w];
+        const std::uint64_t t = seeds[w];
+        const std::uint64_t sum = g + t;
+        const std::uint64_t total = sum + carry;
+        carry = std::uint64_t(sum < g) | std::uint64_t(total < sum);
+        row[w] = t | ((total ^ g) & g);
+    }
+}
+
+// row[d] = seeds[d] | (mask[d] & row[d + 1]): reached from seeds downwards,
+// through the splits whose mask bit is set; the same carry on the words
+// turned round.
+void spread_down(const std::uint64_t* seeds, const std::uint64_t* mask, std::int32_t words, std::uint64_t* row)
+{
+    std::uint64_t carry = 0;
+    for (std::int32_t w = words - 1; w >= 0; --w) {
+        const std::uint64_t t = reverse_bits(seeds[w]);
+        const std::uint64_t g = reverse_bits(mask[w] | seeds[w]);
+        const std::uint64_t sum = g + t;
+        const std::uint64_t total = sum + carry;
+        carry = std::uint64_t(sum < g) | std::uint64_t(total < sum);
+        row[w] = reverse_bits(t | ((total ^ g) & g));
+    }
+}
+
+// The bits of a window where a run of length cells, starting at split
+// start + d, has every cell able to be filled: two pieces of a power of two
+// (powers[p] holds runs of 2^p).
+template <std::int32_t fixed_words>
+[[gnu::always_inline]] inline void run_fits(const std::uint64_t* powers, std::int32_t set_words, std::int32_t start,
+                                            std::int32_t length, std::int32_t window, std::uint64_t* out,
+                                            std::uint64_t* spare)
+{
+    const std::int32_t p = std::bit_width(std::uint32_t(length)) - 1;
+    const std::uint64_t* const piece = powers + std::size_t(p) * std::size_t(set_words);
+    extract<fixed_words>(piece, start, window, out);
+    const std::int32_t rest = length - (std::int32_t(1) << p);
+    if (rest == 0)
+        return;
+    extract<fixed_words>(piece, start + rest, window, spare);
+    const std::int32_t words = fixed_words > 0 ? fixed_words : words_for(window);
+    for (std::int32_t w = 0; w < words; ++w)
+        out[w] &= spare[w];
+}
+
+[[gnu::always_inline]] inline bool same_words(const std::uint64_t* a, const std::uint64_t* b, std::int32_t words)
+{
+    std::uint64_t differ = 0;
+    for (std::int32_t w = 0; w < words; ++w)
+        differ |= a[w] ^ b[w];
+    return differ == 0;
+}
+
+[[gnu::always_inline]] inline bool any_word(const std::uint64_t* a, std::int32_t words)
+{
+    std::uint64_t any = 0;
+    for (std::int32_t w = 0; w < words; ++w)
+        any |= a[w];
+    return any != 0;
+}
+
+constexpr std::uint8_t forward_done = 1;
+constexpr std::uint8_t backward_done = 2;
+constexpr std::uint8_t row_changed = 4;   // the window differs from the kept one
+
+// A stretch of cells to work out again, with the windows that reach it.
+struct Redo {
+    std::int32_t from;
+    std::int32_t to;
+    std::int32_t low_row;
+    std::int32_t high_row;
+};
+
+template <std::int32_t fixed_words>
+bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std::int32_t window, LineMemory& memory,
+                 LineScratch& scratch, std::int64_t& steps, bool fresh, const std::int32_t* changed,
+                 std::int32_t change_count)
+{
+    const std::int32_t k = clue.count;
+    const std::int32_t* const runs = clue.runs;
+    const std::int32_t* const lo = clue.starts;
+    const std::int32_t words = fixed_words > 0 ? fixed_words : words_for(window);
+    const std::size_t stride = std::size_t(words);
+
+    // Bit sets over the line's cells and one extra empty cell at n: may be
+    // empty, may be filled, runs of 2^p cells that may all be filled; and
+    // over splits, whether the cell before may be empty.
+    const std::int32_t set_words = line_words(scratch.max_length);
+    const std::int32_t live = line_words(n);
+    std::uint64_t* const may_empty = scratch.cell_masks.data();
+    std::uint64_t* const may_fill = may_empty + set_words;
+    std::fill(may_empty, may_empty + live, 0);
+    std::fill(may_fill, may_fill + live, 0);
+    mask_cells(cells, n, may_empty, may_fill);
+    clear_above(may_empty, n);
+    clear_above(may_fill, n);
+    may_empty[n / 64] |= std::uint64_t(1) << (n % 64);
+    std::uint64_t* const gap = scratch.sides.data();
+    std::uint64_t* const powers = gap + set_words;
+    gap[0] = (may_empty[0] << 1) | 1;
+    for (std::int32_t w = 1; w < live; ++w)
+        gap[w] = (may_empty[w] << 1) | (may_empty[w - 1] >> 63);
+    std::copy(may_fill, may_fill + live, powers);
+    std::int32_t levels = 1;
+    for (; (std::int64_t(2) << (levels - 1)) <= clue.longest; ++levels) {
+        std::uint64_t* const level = powers + std::size_t(levels) * set_words;
+        and_ahead(level - set_words, live - 1, std::int32_t(1) << (levels - 1), level);
+        level[live - 1] = 0;
+    }
+    // Steps as the other solves count them, about a nanosecond each: a
+    // window worked out here costs about three times what a word of
+    // solve_wide's tables does, with its skipping of rows.
+    steps += 6 * std::int64_t(live) * levels + n / 4;
+    std::int64_t work = 0;   // windows worked out
+
+    std::uint64_t* const marks = scratch.marks.data();
+    std::uint64_t* const can_fill = marks;
+    std::uint64_t* const can_gap = marks + set_words;   // bit i: cell i - 1 can be empty
+    std::uint64_t* const open = marks + 2 * std::size_t(set_words);
+    std::uint64_t* const seeds = marks + 3 * std::size_t(set_words);
+    std::uint64_t* const placed = marks + 4 * std::size_t(set_words);
+    std::uint64_t* const fit = marks + 6 * std::size_t(set_words);
+    std::uint64_t* const spare = marks + 7 * std::size_t(set_words);
+    std::uint64_t* const forward = scratch.forward.data();
+    std::uint64_t* const backward = scratch.reverse.data();
+    std::uint8_t* const state = scratch.row_state.data();
+    std::fill(state, state + k + 1, 0);
+    const std::int32_t* const splits = memory.splits;
+    auto kept = [&](std::int32_t j) { return memory.rows + std::size_t(j) * stride; };
+    auto refuse = [&] {
+        steps += 18 * work * words;
+        return false;
+    };
+
+    // The first j in [from, to] where holds(j), or to + 1: holds turns
+    // from false to true once along the rows.
+    auto first_row = [](std::int32_t from, std::int32_t to, auto holds) {
+        while (from <= to) {
+            const std::int32_t middle = from + (to - from) / 2;
+            if (holds(middle))
+                to = middle - 1;
+            else
+                from = middle + 1;
+        }
+        return from;
+    };
+    // A window worked out, and-ed with the kept one (the arrangements now
+    // are some of those then); differs tells whether it changed. False
+    // when no split is left: no arrangement agrees.
+    auto keep_within = [&](std::uint64_t* row, std::int32_t j, bool& differs) {
+        ++work;
+        if (!fresh) {
+            const std::uint64_t* const old = kept(j);
+            for (std::int32_t w = 0; w < words; ++w)
+                row[w] &= old[w];
+            differs = !same_words(row, old, words);
+        }
+        return any_word(row, words);
+    };
+    std::int32_t* const touched = scratch.rows_touched.data();   // rows worked out, in increasing order
+    std::int32_t touched_count = 0;
+
+    // From the left: the windows that the changed cells can reach, until
+    // one comes out as kept past them. Window j reads the cells from the
+    // lowest kept split of window j - 1 to the highest of its own; both
+    // grow with j, so the rows that read no changed cell are passed over.
+    bool differs = false;   // the window before came out unlike the kept one
+    std::int32_t next_change = 0;
+    for (std::int32_t j = 0; j <= k;) {
+        if (!fresh && !differs) {
+            const std::int32_t from = j == 0 ? 0 : splits[2 * (j - 1)];
+            while (next_change < change_count && changed[next_change] < from)
+                ++next_change;
+            if (next_change == change_count)
+                break;   // every later window comes out as kept
+            const std::int32_t cell = changed[next_change];
+            if (cell > splits[2 * j + 1] - 1) {
+                j = first_row(j + 1, k, [&](std::int32_t r) { return splits[2 * r + 1] - 1 >= cell; });
+                continue;
+            }
+        }
+        std::uint64_t* const row = forward + std::size_t(j) * stride;
+        extract<fixed_words>(gap, lo[j], window, open);
+        if (j == 0) {
+            std::fill(seeds, seeds + words, 0);
+            seeds[0] = 1;
+        } else {
+            const std::uint64_t* const before =
+                (state[j - 1] & forward_done) ? forward + std::size_t(j - 1) * stride : kept(j - 1);
+            run_fits<fixed_words>(powers, set_words, lo[j - 1], runs[j - 1], window, fit, spare);
+            for (std::int32_t w = 0; w < words; ++w)
+                seeds[w] = before[w] & fit[w] & open[w];
+        }
+        spread_up(seeds, open, words, row);
+        if (!keep_within(row, j, differs))
+            return refuse();
+        state[j] |= forward_done;
+        touched[touched_count++] = j;
+        ++j;
+    }
+    if (!bit((state[k] & forward_done) ? forward + std::size_t(k) * stride : kept(k), window - 1))
+        return refuse();
+
+    // From the right, the same: window j reads the cells from its lowest
+    // kept split to its highest plus run j and the empty cell after it.
+    differs = false;
+    const std::int32_t forward_count = touched_count;
+    std::int32_t last_change = change_count - 1;
+    for (std::int32_t j = k; j >= 0;) {
+        if (!fresh && !differs) {
+            const std::int32_t to = j == k ? n - 1 : splits[2 * j + 1] + runs[j];
+            while (last_change >= 0 && changed[last_change] > to)
+                --last_change;
+            if (last_change < 0)
+                break;
+            const std::int32_t cell = changed[last_change];
+            if (cell < splits[2 * j]) {
+                // The last row whose lowest split is at or before the cell
+                // (row 0 starts at split 0).
+                j = first_row(0, j - 1, [&](std::int32_t r) { return splits[2 * r] > cell; }) - 1;
+                continue;
+            }
+        }
+        std::uint64_t* const row = backward + std::size_t(j) * stride;
+        extract<fixed_words>(may_empty, lo[j], window, open);   // bit d: the cell at split lo(j) + d may be empty
+        if (j == k) {
+            std::fill(seeds, seeds + words, 0);
+            seeds[(window - 1) / 64] = std::uint64_t(1) << ((window - 1) % 64);
+        } else {
+            const std::uint64_t* const after =
+                (state[j + 1] & backward_done) ? backward + std::size_t(j + 1) * stride : kept(j + 1);
+            run_fits<fixed_words>(powers, set_words, lo[j], runs[j], window, fit, spare);
+            extract<fixed_words>(may_empty, lo[j] + runs[j], window, placed);   // the empty cell after the run
+            for (std::int32_t w = 0; w < words; ++w)
+                seeds[w] = after[w] & fit[w] & placed[w];
+        }
+        spread_down(seeds, open, words, row);
+        if (!keep_within(row, j, differs))
+            return refuse();
+        if (!(state[j] & forward_done))
+            touched[touched_count++] = j;
+        state[j] |= backward_done;
+        --j;
+    }
+    // The rows worked out, in increasing order: those from the left, then
+    // those only from the right (found in decreasing order).
+    std::reverse(touched + forward_count, touched + touched_count);
+    std::inplace_merge(touched, touched + forward_count, touched + touched_count);
+
+    // The new windows, in forward's rows, and which differ from the kept.
+    for (std::int32_t t = 0; t < touched_count; ++t) {
+        const std::int32_t j = touched[t];
+        std::uint64_t* const row = forward + std::size_t(j) * stride;
+        const std::uint64_t* const from_right = backward + std::size_t(j) * stride;
+        if (!(state[j] & forward_done))
+            std::copy(kept(j), kept(j) + words, row);
+        if (state[j] & backward_done)
+            for (std::int32_t w = 0; w < words; ++w)
+                row[w] &= from_right[w];
+        assert(any_word(row, words));
+        if (fresh || !same_words(row, kept(j), words))
+            state[j] |= row_changed;
+    }
+    auto now = [&](std::int32_t j) { return state[j] != 0 ? forward + std::size_t(j) * stride : kept(j); };
+    // The cells a window's kept splits and runs reach: the empty cell
+    // before each split, the cells of run j placed at each; both grow with j.
+    auto reach_low = [&](std::int32_t j) { return std::max(0, (fresh ? lo[j] : splits[2 * j]) - 1); };
+    auto reach_high = [&](std::int32_t j) {
+        if (j == k)
+            return n - 1;
+        return std::min(n - 1, (fresh ? lo[j] + window - 1 : splits[2 * j + 1]) + runs[j] - 1);
+    };
+
+    // The windows whose cells are worked out again: those that changed and
+    // the ones before them (whose runs end in them), in order, merged with
+    // those whose runs read a changed cell, a range of rows for each cell;
+    // each range of rows with every window reaching its cells, in stretches
+    // that share no window.
+    Redo* const redo = reinterpret_cast<Redo*>(scratch.reps.data());
+    static_assert(sizeof(Redo) == 4 * sizeof(std::int32_t));
+    std::int32_t redo_count = 0;
+    // Rows first..last (first growing from call to call) affected: their
+    // cells join the last stretch when they meet it, or when the windows
+    // reaching them meet its windows.
+    auto add_rows = [&](std::int32_t first, std::int32_t last) {
+        const std::int32_t from = reach_low(first);
+        const std::int32_t to = reach_high(last);
+        if (redo_count > 0 && from <= redo[redo_count - 1].to + 1) {
+            Redo& stretch = redo[redo_count - 1];
+            if (to > stretch.to) {
+                stretch.to = to;
+                stretch.high_row =
+                    first_row(stretch.high_row, k, [&](std::int32_t r) { return reach_low(r) > to; }) - 1;
+            }
+            return;
+        }
+        Redo stretch{from, to, first_row(0, first, [&](std::int32_t r) { return reach_high(r) >= from; }),
+                     first_row(last, k, [&](std::int32_t r) { return reach_low(r) > to; }) - 1};
+        if (redo_count > 0 && stretch.low_row <= redo[redo_count - 1].high_row) {
+            Redo& before = redo[redo_count - 1];
+            before.to = std::max(before.to, stretch.to);
+            before.high_row = std::max(before.high_row, stretch.high_row);
+            return;
+        }
+        redo[redo_count++] = stretch;
+    };
+    if (fresh) {
+        add_rows(0, k);
+    } else {
+        std::int32_t t = 0;
+        std::int32_t c = 0;
+        // The rows whose runs read changed[c]: from cell_first, the first
+        // whose reach ends at or past it, to cell_last, the last whose lowest
+        // split is at or before it; both grow with c.
+        std::int32_t cell_first = 0;
+        std::int32_t cell_last = 0;
+        while (t < touched_count || c < change_count) {
+            while (t < touched_count && !(state[touched[t]] & row_changed))
+                ++t;
+            std::int32_t first = k + 1;
+            std::int32_t last = -1;
+            const std::int32_t changed_row = t < touched_count ? touched[t] : k + 1;
+            if (c < change_count) {
+                const std::int32_t cell = changed[c];
+                while (cell_first <= k && reach_high(cell_first) + 1 < cell)
+                    ++cell_first;
+                while (cell_last < k && splits[2 * (cell_last + 1)] <= cell)
+                    ++cell_last;
+            }
+            if (changed_row <= k && (c == change_count || std::max(0, changed_row - 1) <= cell_first)) {
+                first = std::max(0, changed_row - 1);
+                last = changed_row;
+                ++t;
+            } else if (c < change_count) {
+                first = cell_first;
+                last = cell_last;
+                ++c;
+            } else {
+                break;
+            }
+            if (first <= last)
+                add_rows(first, last);
+        }
+    }
+    for (std::int32_t s = 0; s < redo_count; ++s) {
+        const Redo stretch = redo[s];
+        if (stretch.to < stretch.from)
+            continue;
+        const std::int32_t first_word = std::max(0, (lo[stretch.low_row] - 1) / 64);
+        const std::int32_t end_word = std::min(
+            live, words_for(std::int64_t(lo[stretch.high_row]) + window +
+                            (stretch.high_row < k ? runs[stretch.high_row] : 0)) + 2);
+        std::fill(can_fill + first_word, can_fill + end_word, 0);
+        std::fill(can_gap + first_word, can_gap + end_word, 0);
+        for (std::int32_t r = stretch.low_row; r <= stretch.high_row; ++r) {
+            const std::uint64_t* const row = now(r);
+            or_at<fixed_words>(can_gap, lo[r], row, window);
+            ++work;
+            if (r == k)
+                continue;
+            const std::uint64_t* const next = now(r + 1);
+            run_fits<fixed_words>(powers, set_words, lo[r], runs[r], window, fit, spare);
+            std::uint64_t any = 0;
+            for (std::int32_t w = 0; w < words; ++w) {
+                placed[w] = row[w] & fit[w] & next[w];
+                any |= placed[w];
+            }
+            if (any == 0)
+                continue;
+            const std::int32_t spread = window + runs[r] - 1;
+            const std::int32_t spread_words = words_for(spread);
+            std::fill(placed + words, placed + spread_words, 0);
+            widen_by(placed, spread_words, runs[r]);
+            or_at(can_fill, lo[r], placed, spread);
+            work += (spread_words - 1) / words;
+        }
+        for (std::int32_t w = stretch.from / 64; w <= stretch.to / 64; ++w) {
+            std::uint64_t open_cells = may_empty[w] & may_fill[w];
+            if (w == stretch.from / 64)
+                open_cells &= ~std::uint64_t(0) << (stretch.from % 64);
+            if (w == stretch.to / 64 && stretch.to % 64 != 63)
+                open_cells &= (std::uint64_t(1) << (stretch.to % 64 + 1)) - 1;
+            const std::uint64_t empty_ok = (can_gap[w] >> 1) | (can_gap[w + 1] << 63);
+            assert((open_cells & ~empty_ok & ~can_fill[w]) == 0);
+            for (std::uint64_t fill = open_cells & ~empty_ok; fill != 0; fill &= fill - 1)
+                cells[64 * w + __builtin_ctzll(fill)] = filled;
+            for (std::uint64_t clear = open_cells & empty_ok & ~can_fill[w]; clear != 0; clear &= clear - 1)
+                cells[64 * w + __builtin_ctzll(clear)] = empty;
+        }
+    }
+
+    // Kept for the next solve.
+    for (std::int32_t t = 0; t < touched_count; ++t) {
+        const std::int32_t r = touched[t];
+        if (!(state[r] & row_changed))
+            continue;
+        const std::uint64_t* const row = forward + std::size_t(r) * stride;
+        std::copy(row, row + words, kept(r));
+        memory.splits[2 * r] = lo[r] + lowest_bit(row, words);
+        memory.splits[2 * r + 1] = lo[r] + highest_bit(row, words);
+    }
+    std::copy(cells, cells + n, memory.cells);
+    memory.kept = true;
+    steps += 18 * work * words + n / 8 + k + 1;
+    return true;
+}
+
+} // namespace
+
+bool worth_keeping(const std::uint8_t* cells, std::int32_t length)
+{
+    if (has_unknown_stretch(cells, length, long_stretch))
+        return false;
+    // Unknown cells are zero bytes, counted eight at a time.
+    constexpr std::uint64_t low_seven = 0x7F7F7F7F7F7F7F7Full;
+    std::int32_t open = 0;
+    std::int32_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        const std::uint64_t word = cells_word(cells + i);
+        open += std::popcount(~(((word & low_seven) + low_seven) | word | low_seven));
+    }
+    for (; i < length; ++i)
+        open += cells[i] == unknown;
+    return 2 * open >= length;
+}
+
+std::size_t line_memory_words(const LineClue& clue, std::int32_t length)
+{
+    const std::int32_t need = clue.starts[clue.count];
+    if (need > length + 1)
+        return 0;
+    return std::size_t(clue.count + 1) * std::size_t(words_for(length + 2 - need));
+}
+
+bool solve_line_again(const LineClue& clue, std::uint8_t* cells, std::int32_t length, LineMemory& memory,
+                      LineScratch& scratch, std::int64_t& steps)
+{
+    const std::int32_t n = length;
+    assert(n <= scratch.max_length && clue.starts[0] == 0);
+    const std::int32_t need = clue.starts[clue.count];
+    const bool fresh = !memory.kept;
+    memory.kept = false;   // until this solve has ended well
+    if (need > n + 1)
+        return false;
+    const std::int32_t window = n + 2 - need;
+
+    // The cells changed since the last solve.
+    std::int32_t* const changed = scratch.changed_cells.data();
+    std::int32_t change_count = 0;
+    if (!fresh) {
+        for (std::int32_t i = 0; i < n; ++i) {
+            if (i + 8 <= n) {
+                std::uint64_t now = 0;
+                std::uint64_t then = 0;
+                std::memcpy(&now, cells + i, 8);
+                std::memcpy(&then, memory.cells + i, 8);
+                if (now == then) {
+                    i += 7;
+                    continue;
+                }
+            }
+            if (cells[i] != memory.cells[i]) {
+                assert(memory.cells[i] == unknown);
+                changed[change_count++] = i;
+            }
+        }
+        if (change_count == 0) {
+            steps += n / 4 + 1;
+            memory.kept = true;
+            return true;
+        }
+    }
+    if (!fresh)
+        steps += n / 4;
+    switch (words_for(window)) {
+    case 1:
+        return solve_again<1>(clue, cells, n, window, memory, scratch, steps, fresh, changed, change_count);
+    case 2:
+        return solve_again<2>(clue, cells, n, window, memory, scratch, steps, fresh, changed, change_count);
+    case 3:
+        return solve_again<3>(clue, cells, n, window, memory, scratch, steps, fresh, changed, change_count);
+    case 4:
+        return solve_again<4>(clue, cells, n, window, memory, scratch, steps, fresh, changed, change_count);
+    default:
+        return solve_again<0>(clue, cells, n, window, memory, scratch, steps, fresh, changed, change_count);
+    }
 }
 
 } // namespace solve

@@ -39,6 +39,10 @@ struct LineScratch {
     std::vector<std::uint64_t> ones;             // every split of a window
     std::vector<std::int32_t> clue_starts;       // a clue's starts, for solving an unprepared clue
     std::vector<std::uint64_t> short_starts;     // per short run length: where such runs may start
+    // Solving a line again from what it kept.
+    std::vector<std::int32_t> changed_cells;     // the cells changed since the last solve, in order
+    std::vector<std::uint8_t> row_state;         // per run count: which of its windows this solve computed
+    std::vector<std::int32_t> rows_touched;      // the run counts whose windows it computed
 };
 
 // A clue with the room its runs take worked out once, so that solving a
@@ -91,5 +95,37 @@ struct LineEnds {
 // is read once.
 bool solve_line(const LineClue& clue, std::uint8_t* cells, std::int32_t length, LineScratch& scratch,
                 std::int64_t& steps, LineEnds* ends = nullptr);
+
+// What a line keeps from one solve to the next so that the next solve
+// redoes only what the cells changed since then can reach: per run count
+// j = 0..k, the window of splits lo(j) .. lo(j) + slack (as in the tables
+// above, over the whole line) holding the splits that lie on some
+// arrangement agreeing with the known cells, the lowest and highest of them,
+// and the cells as the solve left them.
+struct LineMemory {
+    std::uint64_t* rows = nullptr;    // k + 1 windows, line_memory_words in all
+    std::int32_t* splits = nullptr;   // per window: its lowest and highest split
+    std::uint8_t* cells = nullptr;    // the line's cells after the last solve
+    bool kept = false;                // false: nothing kept, the next solve starts afresh
+};
+
+// Words of the windows a line of length cells keeps for clue; 0 when no
+// arrangement can fit, so that there is nothing to keep.
+std::size_t line_memory_words(const LineClue& clue, std::int32_t length);
+
+// Whether a line with these cells gains from keeping its windows: while
+// at least half of them are unknown (a line nearer its end is solved again
+// a few times at most), but not while they hold a long stretch of unknown
+// cells, where solve_line takes windows over instead of working them out.
+bool worth_keeping(const std::uint8_t* cells, std::int32_t length);
+
+// The same deduction as solve_line, on the whole line, for a line that may
+// have kept its windows since it was last solved (memory.kept): only the
+// cells changed since then (each from unknown to known) are read again, and
+// only the windows and cells they can reach are worked out again. Without
+// kept windows, every window is worked out. On success memory holds the
+// windows of this solve; at a contradiction it holds nothing (kept false).
+bool solve_line_again(const LineClue& clue, std::uint8_t* cells, std::int32_t length, LineMemory& memory,
+                      LineScratch& scratch, std::int64_t& steps);
 
 } // namespace solve
