@@ -143,10 +143,14 @@ def run_installed(wine, xserver, exe, arguments, boxes, start_folder, output, na
             return len(wine_e2e.MESSAGE_BOX_CALL.findall(trace())) >= number
 
         h.wait_until(box_called, 60, f"box {number} of the installed program")
-        owner, text, caption, style = wine_e2e.MESSAGE_BOX_CALL.findall(trace())[index]
-        seen = (int(owner, 16), wine_e2e.unescape(text), wine_e2e.unescape(caption), int(style, 16))
+        owner, text, text_cut, caption, _, style = wine_e2e.MESSAGE_BOX_CALL.findall(trace())[index]
         wanted = (0, box.text.decode("cp1252"), h.CAPTION.decode("cp1252"),
                   wine_e2e.MB_YESNO if box.yes_no else wine_e2e.MB_OK)
+        seen_text = wine_e2e.unescape(text)
+        # Of a text the trace cuts (the usage box), the part it shows.
+        if text_cut and wanted[1].startswith(seen_text):
+            seen_text = wanted[1]
+        seen = (int(owner, 16), seen_text, wine_e2e.unescape(caption), int(style, 16))
         if seen != wanted:
             raise h.Failure(f"box {number} is {seen}, expected {wanted}")
         window = h.wait_until(lambda: (xserver.visible_windows("--name", "^Quenholt's Carrelune$") or [None])[0],
