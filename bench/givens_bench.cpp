@@ -49,6 +49,7 @@
 #include "core/nonogram.h"
 #include "pictures.h"
 #include "published.h"
+#include "python_random.h"
 #include "puzzle/clues.h"
 #include "solve/board.h"
 #include "solve/check.h"
@@ -241,60 +242,6 @@ std::vector<bench::Picture> random_set(std::int32_t side, int count)
     return pictures;
 }
 
-// Python's random.Random(seed).random(), ported: the Mersenne Twister
-// MT19937 seeded by init_by_array with the seed as its one key word, and
-// a double made of 53 bits from two outputs. Other tools name random
-// pictures by such a seed; this draws the same ones.
-struct PythonRandom {
-    std::uint32_t state[624];
-    int index = 624;
-
-    explicit PythonRandom(std::uint32_t seed)
-    {
-        state[0] = 19650218u;
-        for (std::uint32_t i = 1; i < 624; ++i)
-            state[i] = 1812433253u * (state[i - 1] ^ (state[i - 1] >> 30)) + i;
-        std::uint32_t i = 1;
-        for (int k = 624; k > 0; --k) {   // one key word: seed, at j = 0
-            state[i] = (state[i] ^ ((state[i - 1] ^ (state[i - 1] >> 30)) * 1664525u)) + seed;
-            if (++i >= 624) {
-                state[0] = state[623];
-                i = 1;
-            }
-        }
-        for (int k = 623; k > 0; --k) {
-            state[i] = (state[i] ^ ((state[i - 1] ^ (state[i - 1] >> 30)) * 1566083941u)) - i;
-            if (++i >= 624) {
-                state[0] = state[623];
-                i = 1;
-            }
-        }
-        state[0] = 0x80000000u;
-    }
-
-    std::uint32_t next()
-    {
-        if (index >= 624) {
-            for (int k = 0; k < 624; ++k) {
-                const std::uint32_t y = (state[k] & 0x80000000u) | (state[(k + 1) % 624] & 0x7fffffffu);
-                state[k] = state[(k + 397) % 624] ^ (y >> 1) ^ ((y & 1u) ? 0x9908b0dfu : 0u);
-            }
-            index = 0;
-        }
-        std::uint32_t y = state[index++];
-        y ^= y >> 11;
-        y ^= (y << 7) & 0x9d2c5680u;
-        y ^= (y << 15) & 0xefc60000u;
-        return y ^ (y >> 18);
-    }
-
-    double random()
-    {
-        const std::uint32_t a = next() >> 5;
-        const std::uint32_t b = next() >> 6;
-        return (a * 67108864.0 + b) * (1.0 / 9007199254740992.0);
-    }
-};
 
 // Whether the port draws what Python draws: values Python 3 gives for
 // random.Random(seed).random(), the 1st, 2nd and 2500th, printed with
@@ -312,7 +259,7 @@ bool python_random_holds()
         {36, 0.32870052053309795, 0.983213916576278, 0.9015023523544085},
     };
     for (const Known& k : known) {
-        PythonRandom random(k.seed);
+        bench::PythonRandom random(k.seed);
         const double first = random.random();
         const double second = random.random();
         double last = second;
@@ -332,7 +279,7 @@ std::vector<bench::Picture> python_random_set()
     std::vector<bench::Picture> pictures;
     for (const double density : {0.2, 0.35, 0.5})
         for (std::uint32_t seed = 1; seed <= 36; ++seed) {
-            PythonRandom random(seed);
+            bench::PythonRandom random(seed);
             const std::string name = "python_random_50x50_d" + std::to_string(int(density * 100 + 0.5)) + "_s" +
                                      std::to_string(seed);
             pictures.push_back(bench::shaped_picture(name, 50, 50, [&](std::int32_t, std::int32_t) {

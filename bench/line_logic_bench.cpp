@@ -35,6 +35,7 @@
 
 #include "core/nonogram.h"
 #include "pictures.h"
+#include "python_random.h"
 #include "published.h"
 #include "puzzle/clues.h"
 #include "solve/board.h"
@@ -275,62 +276,10 @@ void line_logic_published(benchmark::State& state, std::string size)
     state.counters["worst_steps"] = *std::max_element(steps.begin(), steps.end());
 }
 
-// MT19937 seeded as Python's random.seed(3) seeds it (init_by_array with
-// the one key 3), and its random(): 53 bits from two draws.
-struct PythonRandom {
-    std::uint32_t state[624];
-    int index = 624;
-
-    explicit PythonRandom(std::uint32_t key)
-    {
-        state[0] = 19650218u;
-        for (int i = 1; i < 624; ++i)
-            state[i] = 1812433253u * (state[i - 1] ^ (state[i - 1] >> 30)) + std::uint32_t(i);
-        int i = 1;
-        for (int count = 624; count > 0; --count) {
-            state[i] = (state[i] ^ ((state[i - 1] ^ (state[i - 1] >> 30)) * 1664525u)) + key;
-            if (++i >= 624) {
-                state[0] = state[623];
-                i = 1;
-            }
-        }
-        for (int count = 623; count > 0; --count) {
-            state[i] = (state[i] ^ ((state[i - 1] ^ (state[i - 1] >> 30)) * 1566083941u)) - std::uint32_t(i);
-            if (++i >= 624) {
-                state[0] = state[623];
-                i = 1;
-            }
-        }
-        state[0] = 0x80000000u;
-    }
-
-    std::uint32_t next()
-    {
-        if (index >= 624) {
-            for (int i = 0; i < 624; ++i) {
-                const std::uint32_t y = (state[i] & 0x80000000u) | (state[(i + 1) % 624] & 0x7FFFFFFFu);
-                state[i] = state[(i + 397) % 624] ^ (y >> 1) ^ ((y & 1u) ? 0x9908B0DFu : 0u);
-            }
-            index = 0;
-        }
-        std::uint32_t y = state[index++];
-        y ^= y >> 11;
-        y ^= (y << 7) & 0x9D2C5680u;
-        y ^= (y << 15) & 0xEFC60000u;
-        return y ^ (y >> 18);
-    }
-
-    double random()
-    {
-        const std::uint32_t a = next() >> 5;
-        const std::uint32_t b = next() >> 6;
-        return (a * 67108864.0 + b) / 9007199254740992.0;
-    }
-};
 
 bench::Picture python_seed_3()
 {
-    PythonRandom random(3);
+    bench::PythonRandom random(3);
     return bench::shaped_picture("python_seed_3", 999, 999,
                                  [&](std::int32_t, std::int32_t) { return random.random() < 0.84; });
 }
