@@ -284,43 +284,23 @@ bench::Picture python_seed_3()
                                  [&](std::int32_t, std::int32_t) { return random.random() < 0.84; });
 }
 
-// Random with every 5th row filled, of size x size cells.
 bench::Picture every_5th_row(std::int32_t size)
 {
-    bench::Picture picture = bench::random_picture("random_50_every_5th_row", size, size, 55, 50);
-    for (std::size_t y = 0; y < std::size_t(size); y += 5)
-        std::fill(picture.cells.begin() + std::ptrdiff_t(y * std::size_t(size)),
-                  picture.cells.begin() + std::ptrdiff_t((y + 1) * std::size_t(size)), 1);
-    return picture;
-}
-
-// Random with every k-th row (or column) filled, of size x size cells.
-bench::Picture every_kth_line(std::int32_t k, bool columns, std::int32_t size)
-{
-    bench::Picture picture = bench::random_picture(
-        std::string("random_50_every_") + std::to_string(k) + (columns ? "th_column" : "th_row"), size, size,
-        std::uint64_t(60 + k), 50);
-    for (std::int32_t a = 0; a < size; a += k)
-        for (std::int32_t b = 0; b < size; ++b)
-            picture.cells[columns ? std::size_t(b) * std::size_t(size) + std::size_t(a)
-                                  : std::size_t(a) * std::size_t(size) + std::size_t(b)] = 1;
-    return picture;
+    return bench::every_5th_row_picture(size);
 }
 
 template <std::int32_t k, bool columns, std::int32_t size>
 bench::Picture every_kth()
 {
-    return every_kth_line(k, columns, size);
+    return bench::every_kth_line_picture(k, columns, size);
 }
 
 // Stripes of slope 1 / steep and period 11 inside a frame.
 template <std::int32_t steep>
 bench::Picture framed_stripes()
 {
-    return bench::shaped_picture(std::string("stripes_") + std::to_string(steep) + "_11_in_frame", 999, 999,
-                                 [](std::int32_t x, std::int32_t y) {
-                                     return x < 2 || y < 2 || x > 996 || y > 996 || (x + steep * y) % 11 < 5;
-                                 });
+    return bench::framed_stripes_picture(std::string("stripes_") + std::to_string(steep) + "_11_in_frame", 999, 1,
+                                         steep, 11, 5);
 }
 
 // Whether every line of the board's cells is left as it is by the plain
@@ -377,15 +357,11 @@ const Hard hard_999[] = {
     // Slanted stripes of period 17 inside a frame: line logic solves it
     // from the frame inwards, a few cells per line solve.
     {"stripes_17_in_frame", [] {
-         return bench::shaped_picture("stripes_17_in_frame", 999, 999, [](std::int32_t x, std::int32_t y) {
-             return x < 2 || y < 2 || x > 996 || y > 996 || (7 * x + 13 * y) % 17 < 8;
-         });
+         return bench::framed_stripes_picture("stripes_17_in_frame", 999, 7, 13, 17, 8);
      }},
     // The same with period 13, the slowest of the stripes in a frame found.
     {"stripes_13_in_frame", [] {
-         return bench::shaped_picture("stripes_13_in_frame", 999, 999, [](std::int32_t x, std::int32_t y) {
-             return x < 2 || y < 2 || x > 996 || y > 996 || (5 * x + 7 * y) % 13 < 6;
-         });
+         return bench::framed_stripes_picture("stripes_13_in_frame", 999, 5, 7, 13, 6);
      }},
     // Random with every 5th row filled: the columns' known cells come every
     // 5 cells, so no stretch of unknown cells is long, and the rows get a

@@ -33,6 +33,35 @@ Picture alternating_picture(std::string name, std::int32_t width, std::int32_t h
                           [](std::int32_t x, std::int32_t y) { return (x + y) % 2 == 0; });
 }
 
+Picture every_kth_line_picture(std::int32_t k, bool columns, std::int32_t size)
+{
+    Picture picture = random_picture(std::string("random_50_every_") + std::to_string(k) +
+                                         (columns ? "th_column" : "th_row"),
+                                     size, size, std::uint64_t(60 + k), 50);
+    for (std::int32_t a = 0; a < size; a += k)
+        for (std::int32_t b = 0; b < size; ++b)
+            picture.cells[columns ? std::size_t(b) * std::size_t(size) + std::size_t(a)
+                                  : std::size_t(a) * std::size_t(size) + std::size_t(b)] = 1;
+    return picture;
+}
+
+Picture every_5th_row_picture(std::int32_t size)
+{
+    Picture picture = random_picture("random_50_every_5th_row", size, size, 55, 50);
+    for (std::size_t y = 0; y < std::size_t(size); y += 5)
+        std::fill(picture.cells.begin() + std::ptrdiff_t(y * std::size_t(size)),
+                  picture.cells.begin() + std::ptrdiff_t((y + 1) * std::size_t(size)), 1);
+    return picture;
+}
+
+Picture framed_stripes_picture(std::string name, std::int32_t size, std::int32_t a, std::int32_t b,
+                               std::int32_t period, std::int32_t on)
+{
+    return shaped_picture(std::move(name), size, size, [=](std::int32_t x, std::int32_t y) {
+        return x < 2 || y < 2 || x > size - 3 || y > size - 3 || (a * x + b * y) % period < on;
+    });
+}
+
 fixture::Bytes to_mono_bmp(const Picture& picture)
 {
     fixture::Picture rows(static_cast<std::size_t>(picture.height));

@@ -37,6 +37,17 @@ Picture shaped_picture(std::string name, std::int32_t width, std::int32_t height
     return picture;
 }
 
+// The families on which line logic works longest at 999 x 999, drawn at
+// size x size cells:
+// random, half filled, with every k-th row (or column) filled from the first;
+Picture every_kth_line_picture(std::int32_t k, bool columns, std::int32_t size);
+// the same with every 5th row, from a seed of its own;
+Picture every_5th_row_picture(std::int32_t size);
+// slanted stripes in a frame two cells wide: filled where
+// (a x + b y) mod period < on.
+Picture framed_stripes_picture(std::string name, std::int32_t size, std::int32_t a, std::int32_t b,
+                               std::int32_t period, std::int32_t on);
+
 // The picture as the record a reader would have made of it.
 Nonogram to_record(const Picture& picture);
 

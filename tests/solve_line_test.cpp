@@ -555,3 +555,62 @@ TEST(SolveLineAgain, MatchesAFreshSolveAsLongLinesFillIn)
     EXPECT_GT(solves, 5000);
     EXPECT_GT(fixed, 2000);
 }
+
+// Whether a line keeps its windows, read with the long unknown stretch
+// remembered from the call before, against the rule worked out here: no
+// 128 unknown cells in a row within [low, high), and at least half of them
+// unknown. Lines fill in by a few cells at a time, sometimes in bursts
+// that cover the remembered stretch, as their known ends close in.
+TEST(WorthKeeping, TheRememberedStretchChangesNothing)
+{
+    std::uint64_t state = 91;
+    int kept = 0;
+    int stretched = 0;
+    int other = 0;
+    for (int trial = 0; trial < 200; ++trial) {
+        const int length = 256 + static_cast<int>(next_random(state) % 744);
+        std::vector<std::uint8_t> cells(static_cast<std::size_t>(length), solve::unknown);
+        std::int32_t remembered = -1;
+        int low = 0;
+        int high = length;
+        while (high - low > 0) {
+            std::int32_t longest = 0;
+            std::int32_t run = 0;
+            std::int32_t open = 0;
+            for (int i = low; i < high; ++i) {
+                run = cells[std::size_t(i)] == solve::unknown ? run + 1 : 0;
+                longest = std::max(longest, run);
+                open += cells[std::size_t(i)] == solve::unknown;
+            }
+            const bool expected = longest < 128 && 2 * open >= high - low;
+            ASSERT_EQ(solve::worth_keeping(cells.data(), low, high, remembered), expected)
+                << "trial " << trial << " low " << low << " high " << high;
+            if (longest >= 128) {
+                ++stretched;
+                ASSERT_GE(remembered, low);
+                ASSERT_LE(remembered + 128, high);
+                for (int i = remembered; i < remembered + 128; ++i)
+                    ASSERT_EQ(cells[std::size_t(i)], solve::unknown) << "trial " << trial;
+            } else {
+                (expected ? kept : other) += 1;
+            }
+            // A few cells anywhere, or a burst of them inside the stretch
+            // remembered; now and then an end closes in.
+            const int count = 1 + static_cast<int>(next_random(state) % 6);
+            for (int c = 0; c < count; ++c) {
+                int at = low + static_cast<int>(next_random(state) % std::uint64_t(high - low));
+                if (remembered >= 0 && trial % 2 == 0)
+                    at = std::min(high - 1, remembered + static_cast<int>(next_random(state) % 140));
+                cells[std::size_t(at)] = next_random(state) % 2 ? solve::empty : solve::filled;
+            }
+            if (next_random(state) % 8 == 0)
+                low += static_cast<int>(next_random(state) % 20);
+            if (next_random(state) % 8 == 0)
+                high -= static_cast<int>(next_random(state) % 20);
+            low = std::min(low, high);
+        }
+    }
+    EXPECT_GT(kept, 1000);
+    EXPECT_GT(stretched, 500);
+    EXPECT_GT(other, 1000);
+}

@@ -36,6 +36,7 @@ void prepare_kept_windows(Board& board)
     board.kept_at.assign(lines, KeptAt{});
     board.kept.assign(lines, 0);
     board.keep_ready.assign(lines, 0);
+    board.long_unknown_at.assign(lines, -1);
     std::int64_t rows = 0;
     std::int64_t splits = 0;
     std::int64_t cells = 0;
@@ -362,7 +363,8 @@ bool solve_queued_line(Board& board, std::int32_t line, std::uint8_t* cells, std
         return solve_line(clue, cells, length, scratch, steps, ends);
     if (!board.kept[std::size_t(line)]) {
         std::uint8_t& ready = board.keep_ready[std::size_t(line)];
-        if (high - low < least_kept_length || !worth_keeping(cells + low, high - low))
+        if (high - low < least_kept_length ||
+            !worth_keeping(cells, low, high, board.long_unknown_at[std::size_t(line)]))
             return solve_line(clue, cells, length, scratch, steps, ends);
         if (ready < solves_before_keeping) {
             ++ready;
@@ -746,7 +748,7 @@ std::size_t board_bytes(const Board& board)
            bytes_of(board.probe_cells) + bytes_of(board.probe_values) + bytes_of(board.probe_common) +
            bytes_of(board.grid) + bytes_of(board.line_clues) +
            bytes_of(board.clue_starts) + bytes_of(board.clue_broken) + bytes_of(board.ends) + line_scratch_bytes(board.scratch) +
-           bytes_of(board.kept_at) + bytes_of(board.kept) + bytes_of(board.keep_ready) + sizeof(std::uint64_t) * board.kept_rows.size +
+           bytes_of(board.kept_at) + bytes_of(board.kept) + bytes_of(board.keep_ready) + bytes_of(board.long_unknown_at) + sizeof(std::uint64_t) * board.kept_rows.size +
            bytes_of(board.kept_splits) +
            bytes_of(board.kept_cells);
 }

@@ -107,6 +107,7 @@ struct Board {
     std::vector<KeptAt> kept_at;
     std::vector<std::uint8_t> kept;
     std::vector<std::uint8_t> keep_ready;   // per line: solves so far that could have kept them
+    std::vector<std::int32_t> long_unknown_at;   // per line: see worth_keeping
     ClearedWords kept_rows;
     std::vector<std::int32_t> kept_splits;
     std::vector<std::uint8_t> kept_cells;

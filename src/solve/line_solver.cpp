@@ -942,7 +942,7 @@ bool all_unknown(const std::uint8_t* cells, std::int32_t n)
 }
 
 // Whether the n cells hold a stretch of at least least unknown cells.
-bool has_unknown_stretch(const std::uint8_t* cells, std::int32_t n, std::int32_t least)
+bool has_unknown_stretch(const std::uint8_t* cells, std::int32_t n, std::int32_t least, std::int32_t* start = nullptr)
 {
     std::int32_t stretch = 0;
     std::int32_t i = 0;
@@ -951,17 +951,26 @@ bool has_unknown_stretch(const std::uint8_t* cells, std::int32_t n, std::int32_t
         if (word == 0) {
             stretch += 8;
         } else {
-            if (stretch + unknown_first(word) >= least)
+            if (stretch + unknown_first(word) >= least) {
+                if (start != nullptr)
+                    *start = i - stretch;
                 return true;
+            }
             stretch = unknown_last(word);
         }
-        if (stretch >= least)
+        if (stretch >= least) {
+            if (start != nullptr)
+                *start = i + 8 - stretch;
             return true;
+        }
     }
     for (; i < n; ++i) {
         stretch = cells[i] == unknown ? stretch + 1 : 0;
-        if (stretch >= least)
+        if (stretch >= least) {
+            if (start != nullptr)
+                *start = i + 1 - stretch;
             return true;
+        }
     }
     return false;
 }
@@ -1562,10 +1571,31 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
 
 } // namespace
 
-bool worth_keeping(const std::uint8_t* cells, std::int32_t length)
+bool worth_keeping(const std::uint8_t* line, std::int32_t low, std::int32_t high, std::int32_t& long_unknown_at)
 {
-    if (has_unknown_stretch(cells, length, long_stretch))
+    // Cells only become known between two solves of a line, and mostly at
+    // the edges of what is unknown, so the middle of the long unknown
+    // stretch found last time is most often still unknown: it is read
+    // first, before the whole part.
+    const std::int32_t at = long_unknown_at;
+    if (at >= low && at + long_stretch <= high) {
+        std::uint64_t any_known = 0;
+        for (std::int32_t i = at; i + 8 <= at + long_stretch; i += 8)
+            any_known |= cells_word(line + i);
+        if (any_known == 0)
+            return false;
+    }
+    const std::uint8_t* const cells = line + low;
+    const std::int32_t length = high - low;
+    std::int32_t start = 0;
+    if (has_unknown_stretch(cells, length, long_stretch, &start)) {
+        std::int32_t end = start + long_stretch;
+        while (end < length && cells[end] == unknown)
+            ++end;
+        long_unknown_at = low + start + (end - start - long_stretch) / 2;
         return false;
+    }
+    long_unknown_at = -1;
     // Unknown cells are zero bytes, counted eight at a time.
     constexpr std::uint64_t low_seven = 0x7F7F7F7F7F7F7F7Full;
     std::int32_t open = 0;

@@ -117,7 +117,10 @@ std::size_t line_memory_words(const LineClue& clue, std::int32_t length);
 // at least half of them are unknown (a line nearer its end is solved again
 // a few times at most), but not while they hold a long stretch of unknown
 // cells, where solve_line takes windows over instead of working them out.
-bool worth_keeping(const std::uint8_t* cells, std::int32_t length);
+// Reads cells [low, high) of line; long_unknown_at, kept per line between
+// calls (-1 at first), is where such a stretch was found last, and is read
+// first.
+bool worth_keeping(const std::uint8_t* line, std::int32_t low, std::int32_t high, std::int32_t& long_unknown_at);
 
 // The same deduction as solve_line, on the whole line, for a line that may
 // have kept its windows since it was last solved (memory.kept): only the
