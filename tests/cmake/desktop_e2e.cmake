@@ -86,16 +86,7 @@ endif()
 # It writes its own pictures with Pillow: run it with a python3 that has
 # it, the one CMake found or the system's own (a virtual environment's may
 # lack Debian's modules).
-set(carrelune_wine_png_python "")
-foreach(candidate ${Python3_EXECUTABLE} /usr/bin/python3)
-  if(NOT carrelune_wine_png_python AND EXISTS ${candidate})
-    execute_process(COMMAND ${candidate} -c "import PIL" RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET
-                    TIMEOUT 30)
-    if(status EQUAL 0)
-      set(carrelune_wine_png_python ${candidate})
-    endif()
-  endif()
-endforeach()
+carrelune_python_with(carrelune_wine_png_python PIL)
 if(carrelune_wine_png_python)
   set(Python3_EXECUTABLE_kept ${Python3_EXECUTABLE})
   set(Python3_EXECUTABLE ${carrelune_wine_png_python})

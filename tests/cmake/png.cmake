@@ -4,25 +4,7 @@
 # a python3 that has pypng and Pillow: the one CMake found, or the system's
 # own (a python3 of a virtual environment may lack Debian's modules).
 # Skipped (status 77) without them, except with CI=true, where that fails.
-find_package(Python3 COMPONENTS Interpreter)
-set(carrelune_png_python "")
-set(carrelune_python_candidates "")
-if(Python3_Interpreter_FOUND)
-  list(APPEND carrelune_python_candidates ${Python3_EXECUTABLE})
-endif()
-find_program(carrelune_system_python3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
-if(carrelune_system_python3)
-  list(APPEND carrelune_python_candidates ${carrelune_system_python3})
-endif()
-foreach(candidate ${carrelune_python_candidates})
-  if(NOT carrelune_png_python)
-    execute_process(COMMAND ${candidate} -c "import png, PIL" RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET
-                    TIMEOUT 30)
-    if(status EQUAL 0)
-      set(carrelune_png_python ${candidate})
-    endif()
-  endif()
-endforeach()
+carrelune_python_with(carrelune_png_python "png, PIL")
 set(carrelune_pngsuite ${PROJECT_SOURCE_DIR}/../shared/pngsuite)
 if(NOT carrelune_png_python)
   message(STATUS "carrelune: png_suite and png_programs will be skipped: no python3 with pypng and Pillow "
