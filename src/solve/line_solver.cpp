@@ -1172,18 +1172,29 @@ void spread_up(const std::uint64_t* seeds, const std::uint64_t* mask, std::int32
 }
 
 // row[d] = seeds[d] | (mask[d] & row[d + 1]): reached from seeds downwards,
-// through the splits whose mask bit is set; the same carry on the words
-// turned round.
+// through the splits whose mask bit is set. Within a word, six doubling
+// steps: after the step of s, a bit is reached from the seeds up to 2s
+// above it through mask bits, and m holds where s consecutive mask bits
+// begin; the top bit takes what reached bit 0 of the word above.
 void spread_down(const std::uint64_t* seeds, const std::uint64_t* mask, std::int32_t words, std::uint64_t* row)
 {
     std::uint64_t carry = 0;
     for (std::int32_t w = words - 1; w >= 0; --w) {
-        const std::uint64_t t = reverse_bits(seeds[w]);
-        const std::uint64_t g = reverse_bits(mask[w] | seeds[w]);
-        const std::uint64_t sum = g + t;
-        const std::uint64_t total = sum + carry;
-        carry = std::uint64_t(sum < g) | std::uint64_t(total < sum);
-        row[w] = reverse_bits(t | ((total ^ g) & g));
+        std::uint64_t m = mask[w];
+        std::uint64_t x = seeds[w] | ((carry & (m >> 63)) << 63);
+        x |= (x >> 1) & m;
+        m &= m >> 1;
+        x |= (x >> 2) & m;
+        m &= m >> 2;
+        x |= (x >> 4) & m;
+        m &= m >> 4;
+        x |= (x >> 8) & m;
+        m &= m >> 8;
+        x |= (x >> 16) & m;
+        m &= m >> 16;
+        x |= (x >> 32) & m;
+        row[w] = x;
+        carry = x & 1;
     }
 }
 
@@ -1226,6 +1237,7 @@ template <std::int32_t fixed_words>
 constexpr std::uint8_t forward_done = 1;
 constexpr std::uint8_t backward_done = 2;
 constexpr std::uint8_t row_changed = 4;   // the window differs from the kept one
+constexpr std::uint8_t fit_known = 8;     // where run j fits is worked out, in the solve's fit table
 
 // A stretch of cells to work out again, with the windows that reach it.
 struct Redo {
@@ -1283,12 +1295,22 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
     std::uint64_t* const open = marks + 2 * std::size_t(set_words);
     std::uint64_t* const seeds = marks + 3 * std::size_t(set_words);
     std::uint64_t* const placed = marks + 4 * std::size_t(set_words);
-    std::uint64_t* const fit = marks + 6 * std::size_t(set_words);
     std::uint64_t* const spare = marks + 7 * std::size_t(set_words);
     std::uint64_t* const forward = scratch.forward.data();
     std::uint64_t* const backward = scratch.reverse.data();
     std::uint8_t* const state = scratch.row_state.data();
     std::fill(state, state + k + 1, 0);
+    // Where run j fits, worked out the first time one of the passes below
+    // needs it.
+    std::uint64_t* const fit_table = scratch.fits.data();
+    auto fit_of = [&](std::int32_t j) -> const std::uint64_t* {
+        std::uint64_t* const fits = fit_table + std::size_t(j) * stride;
+        if (!(state[j] & fit_known)) {
+            run_fits<fixed_words>(powers, set_words, lo[j], runs[j], window, fits, spare);
+            state[j] |= fit_known;
+        }
+        return fits;
+    };
     const std::int32_t* const splits = memory.splits;
     auto kept = [&](std::int32_t j) { return memory.rows + std::size_t(j) * stride; };
     auto refuse = [&] {
@@ -1351,7 +1373,7 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
         } else {
             const std::uint64_t* const before =
                 (state[j - 1] & forward_done) ? forward + std::size_t(j - 1) * stride : kept(j - 1);
-            run_fits<fixed_words>(powers, set_words, lo[j - 1], runs[j - 1], window, fit, spare);
+            const std::uint64_t* const fit = fit_of(j - 1);
             for (std::int32_t w = 0; w < words; ++w)
                 seeds[w] = before[w] & fit[w] & open[w];
         }
@@ -1393,7 +1415,7 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
         } else {
             const std::uint64_t* const after =
                 (state[j + 1] & backward_done) ? backward + std::size_t(j + 1) * stride : kept(j + 1);
-            run_fits<fixed_words>(powers, set_words, lo[j], runs[j], window, fit, spare);
+            const std::uint64_t* const fit = fit_of(j);
             extract<fixed_words>(may_empty, lo[j] + runs[j], window, placed);   // the empty cell after the run
             for (std::int32_t w = 0; w < words; ++w)
                 seeds[w] = after[w] & fit[w] & placed[w];
@@ -1425,7 +1447,9 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
         if (fresh || !same_words(row, kept(j), words))
             state[j] |= row_changed;
     }
-    auto now = [&](std::int32_t j) { return state[j] != 0 ? forward + std::size_t(j) * stride : kept(j); };
+    auto now = [&](std::int32_t j) {
+        return (state[j] & (forward_done | backward_done)) ? forward + std::size_t(j) * stride : kept(j);
+    };
     // The cells a window's kept splits and runs reach: the empty cell
     // before each split, the cells of run j placed at each; both grow with j.
     auto reach_low = [&](std::int32_t j) { return std::max(0, (fresh ? lo[j] : splits[2 * j]) - 1); };
@@ -1523,7 +1547,7 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
             if (r == k)
                 continue;
             const std::uint64_t* const next = now(r + 1);
-            run_fits<fixed_words>(powers, set_words, lo[r], runs[r], window, fit, spare);
+            const std::uint64_t* const fit = fit_of(r);
             std::uint64_t any = 0;
             for (std::int32_t w = 0; w < words; ++w) {
                 placed[w] = row[w] & fit[w] & next[w];
