@@ -49,12 +49,17 @@ TEST(Workers, EveryIndexRunsOnceARound)
 // A random picture with every fifth row filled: its columns have known
 // cells every five cells, and line logic takes dozens of rounds of large
 // batches to its fixed point, which leaves many cells open.
-fixture::Picture every_fifth_row_filled(std::int32_t size)
+fixture::Picture every_kth_row_filled(std::int32_t size, std::size_t k)
 {
     fixture::Picture rows = random_picture(size, size, 55);
-    for (std::size_t y = 0; y < rows.size(); y += 5)
+    for (std::size_t y = 0; y < rows.size(); y += k)
         rows[y] = std::string(std::size_t(size), 'X');
     return rows;
+}
+
+fixture::Picture every_fifth_row_filled(std::int32_t size)
+{
+    return every_kth_row_filled(size, 5);
 }
 
 struct Outcome {
@@ -253,6 +258,33 @@ TEST(LineLogicThreads, CheckAndGivensAreTheSameRunAfterRun)
         EXPECT_EQ(again.steps, check.steps);
         EXPECT_EQ(again.second, check.second);
         EXPECT_EQ(solve::find_givens(record, 20'000'000).cells, givens.cells);
+    }
+}
+
+// The givens worked out from line logic's fixed point as the check left it
+// are those worked out from the clues, to the step: where the long lines
+// keep their windows between solves (300 cells a side) and where none does.
+// With every fourth row filled no 2 x 2 square can trade its diagonals
+// alone, so the check runs line logic before it finds a second solution.
+TEST(LineLogicThreads, GivensFromTheCheckFixedPointAreThoseFromTheClues)
+{
+    for (const Nonogram& record : {record_of(every_kth_row_filled(300, 4)), record_of(every_kth_row_filled(40, 4))}) {
+        solve::LineState fixed_point;
+        const solve::CheckResult check = solve::check_puzzle(record, solve::default_step_bound, &fixed_point);
+        ASSERT_NE(check.verdict, solve::Verdict::logic);
+        ASSERT_TRUE(fixed_point.saved);
+        const bool long_lines = record.width >= 256;
+        EXPECT_EQ(std::count(fixed_point.kept.begin(), fixed_point.kept.end(), 1) != 0, long_lines);
+        const solve::Givens plain = solve::find_givens(record, 20'000'000);
+        const solve::Givens kept = solve::find_givens(record, 20'000'000, fixed_point);
+        EXPECT_FALSE(fixed_point.saved);
+        EXPECT_FALSE(plain.cells.empty());
+        EXPECT_EQ(kept.cells, plain.cells);
+        EXPECT_EQ(kept.steps, plain.steps);
+        EXPECT_EQ(kept.irreducible, plain.irreducible);
+        EXPECT_EQ(kept.bound_spent, plain.bound_spent);
+        // Spent, it is as if nothing was kept.
+        EXPECT_EQ(solve::find_givens(record, 20'000'000, fixed_point).steps, plain.steps);
     }
 }
 

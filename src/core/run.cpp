@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "puzzle/clues.h"
 #include "render/canvas.h"
+#include "solve/board.h"
 #include "solve/check.h"
 #include "solve/givens.h"
 
@@ -33,11 +34,12 @@ void tell(std::string_view text)
 }
 
 // The verdict of the puzzle check on the cells just drawn, as its box says
-// it; nothing when line logic alone solves the puzzle. Only the text leaves
-// here: the check's own memory is freed on return.
-std::optional<std::string> verdict_text(const Nonogram& nonogram)
+// it; nothing when line logic alone solves the puzzle. Only the text and
+// line logic's fixed point (for the givens) leave here: the rest of the
+// check's memory is freed on return.
+std::optional<std::string> verdict_text(const Nonogram& nonogram, solve::LineState& fixed_point)
 {
-    return ::verdict_text(solve::check_puzzle(nonogram));
+    return ::verdict_text(solve::check_puzzle(nonogram, solve::default_step_bound, &fixed_point));
 }
 
 // The clues, the bands they need and the canvases: both, or the puzzle
@@ -93,10 +95,15 @@ bool too_many_givens(const Nonogram& nonogram, std::size_t count)
 // logic alone solves the puzzle.
 void tell_verdict(Nonogram& nonogram, const char* puzzle_file_name)
 {
-    const std::optional<std::string> verdict = verdict_text(nonogram);
-    if (!verdict)
-        return;
-    const std::vector<std::int32_t> givens = solve::find_givens(nonogram).cells;
+    std::vector<std::int32_t> givens;
+    std::optional<std::string> verdict;
+    {
+        solve::LineState fixed_point;
+        verdict = verdict_text(nonogram, fixed_point);
+        if (!verdict)
+            return;
+        givens = solve::find_givens(nonogram, solve::givens_bound(nonogram.width, nonogram.height), fixed_point).cells;
+    }
     // Line logic left a cell open, so at least one given is needed.
     assert(!givens.empty());
     if (too_many_givens(nonogram, givens.size())) {

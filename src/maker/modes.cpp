@@ -14,6 +14,7 @@
 #include "maker/report.h"
 #include "platform/utf8.h"
 #include "puzzle/clues.h"
+#include "solve/board.h"
 #include "solve/check.h"
 #include "solve/givens.h"
 
@@ -193,8 +194,9 @@ int export_picture(const std::filesystem::path& picture, command_line::Format fo
         case command_line::Format::pattern:
             // The givens the run offers where line logic does not reach the
             // picture, so that the puzzle that opens is the sheet after a Yes.
-            if (solve::check_puzzle(nonogram).verdict != solve::Verdict::logic)
-                givens = solve::find_givens(nonogram).cells;
+            if (solve::LineState fixed_point;
+                solve::check_puzzle(nonogram, solve::default_step_bound, &fixed_point).verdict != solve::Verdict::logic)
+                givens = solve::find_givens(nonogram, solve::givens_bound(nonogram.width, nonogram.height), fixed_point).cells;
             puzzle.givens = givens;
             text = formats::pattern(puzzle);
             break;

@@ -9,6 +9,7 @@
 #include "core/run.h"
 #include "core/texts.h"
 #include "platform/utf8.h"
+#include "solve/board.h"
 #include "solve/givens.h"
 
 namespace maker {
@@ -45,7 +46,8 @@ Report check_record(const Nonogram& nonogram)
         report.verdict = solve::Verdict::logic;
         return report;
     }
-    const solve::CheckResult result = solve::check_puzzle(nonogram);
+    solve::LineState fixed_point;
+    const solve::CheckResult result = solve::check_puzzle(nonogram, solve::default_step_bound, &fixed_point);
     // Line logic left a cell open in the grading, so it does in the check.
     assert(result.verdict != solve::Verdict::logic);
     report.verdict = result.verdict;
@@ -53,7 +55,8 @@ Report check_record(const Nonogram& nonogram)
         report.verdict_text = *text;
         report.row = result.row + 1;
         report.column = result.column + 1;
-        solve::Givens givens = solve::find_givens(nonogram);
+        solve::Givens givens =
+            solve::find_givens(nonogram, solve::givens_bound(nonogram.width, nonogram.height), fixed_point);
         report.givens = std::move(givens.cells);
         report.irreducible = givens.irreducible;
         // Line logic left a cell open, so at least one given is needed.

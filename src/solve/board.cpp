@@ -594,6 +594,72 @@ std::int32_t line_worker_count()
     return std::min(workers::hardware_threads(), 8);
 }
 
+void save_line_state(const Board& board, std::int64_t since, LineState& state)
+{
+    assert(board.queue_count == 0 && board.levels.empty());
+    state.cells = board.cells;
+    state.by_column = board.by_column;
+    state.trail = board.trail;
+    state.differ = board.differ;
+    state.ends = board.ends;
+    state.kept = board.kept;
+    state.keep_ready = board.keep_ready;
+    state.long_unknown_at = board.long_unknown_at;
+    // Only the windows of lines that keep them are read again; the rest of
+    // the buffer stays clear and costs no memory until written.
+    state.kept_rows.assign_cleared(board.kept_rows.size);
+    for (std::size_t line = 0; line < board.kept.size(); ++line) {
+        if (!board.kept[line])
+            continue;
+        const std::int32_t length = std::int32_t(line) < board.height ? board.width : board.height;
+        const std::size_t words = line_memory_words(board.line_clues[line], length);
+        const std::int64_t at = board.kept_at[line].rows;
+        std::copy(board.kept_rows.words + at, board.kept_rows.words + at + std::int64_t(words), state.kept_rows.words + at);
+    }
+    state.kept_splits = board.kept_splits;
+    state.kept_cells = board.kept_cells;
+    state.unknown_count = board.unknown_count;
+    state.steps = board.steps - since;
+    state.run_of_rows = board.run_of_rows;
+    state.run_steps = board.run_steps;
+    state.run_changes = board.run_changes;
+    state.costly_lines = board.costly_lines;
+    state.saved = true;
+}
+
+void take_line_state(LineState& state, Board& board)
+{
+    assert(state.saved && state.cells.size() == board.cells.size() && state.ends.size() == board.ends.size() &&
+           state.kept_rows.size == board.kept_rows.size && state.kept_splits.size() == board.kept_splits.size());
+    board.cells.swap(state.cells);
+    board.by_column.swap(state.by_column);
+    // The trail keeps the room prepare_board set aside for every cell.
+    board.trail.assign(state.trail.begin(), state.trail.end());
+    board.differ.swap(state.differ);
+    board.ends.swap(state.ends);
+    board.kept.swap(state.kept);
+    board.keep_ready.swap(state.keep_ready);
+    board.long_unknown_at.swap(state.long_unknown_at);
+    std::swap(board.kept_rows.words, state.kept_rows.words);
+    std::swap(board.kept_rows.size, state.kept_rows.size);
+    board.kept_splits.swap(state.kept_splits);
+    board.kept_cells.swap(state.kept_cells);
+    board.unknown_count = state.unknown_count;
+    board.steps = state.steps;
+    board.run_of_rows = state.run_of_rows;
+    board.run_steps = state.run_steps;
+    board.run_changes = state.run_changes;
+    board.costly_lines = state.costly_lines;
+    state = LineState{};
+}
+
+std::size_t line_state_bytes(const LineState& state)
+{
+    return bytes_of(state.cells) + bytes_of(state.by_column) + bytes_of(state.trail) + bytes_of(state.differ) +
+           bytes_of(state.ends) + bytes_of(state.kept) + bytes_of(state.keep_ready) + bytes_of(state.long_unknown_at) +
+           state.kept_rows.size * sizeof(std::uint64_t) + bytes_of(state.kept_splits) + bytes_of(state.kept_cells);
+}
+
 std::size_t line_workers_bytes(const LineWorkers& workers)
 {
     std::size_t bytes =

@@ -231,4 +231,41 @@ std::size_t first_unknown(const Board& board);
 // Bytes of every buffer the board holds, at their largest.
 std::size_t board_bytes(const Board& board);
 
+// What line logic leaves on a board once its queue is empty: the cells,
+// the trail and the steps, and what each line kept of its solves (its known
+// ends and windows). Saved from one board and taken in by another prepared
+// for the same clues and guide, it makes the second go on exactly as the
+// first would: the search for givens starts from the fixed point the check
+// reached, not working it out again.
+struct LineState {
+    bool saved = false;
+    std::vector<std::uint8_t> cells;
+    std::vector<std::uint8_t> by_column;
+    std::vector<std::int32_t> trail;
+    std::vector<std::int32_t> differ;
+    std::vector<LineEnds> ends;
+    std::vector<std::uint8_t> kept;
+    std::vector<std::uint8_t> keep_ready;
+    std::vector<std::int32_t> long_unknown_at;
+    ClearedWords kept_rows;   // the kept lines' windows only, the rest clear
+    std::vector<std::int32_t> kept_splits;
+    std::vector<std::uint8_t> kept_cells;
+    std::int64_t unknown_count = 0;
+    std::int64_t steps = 0;   // from line logic's start
+    bool run_of_rows = true;
+    std::int64_t run_steps = 0;
+    std::int64_t run_changes = 0;
+    bool costly_lines = false;
+};
+
+// Saves board's state; steps counts the board's steps from since. The
+// board's queue must be empty and no search level open.
+void save_line_state(const Board& board, std::int64_t since, LineState& state);
+
+// Puts a saved state on board, prepared (prepare_board) for the clues and
+// guide it was saved with, and spends it: state is left empty.
+void take_line_state(LineState& state, Board& board);
+
+std::size_t line_state_bytes(const LineState& state);
+
 } // namespace solve

@@ -83,7 +83,8 @@ void give_undecided(const Board& board, std::size_t cell, CheckResult& result)
 }
 
 CheckResult check_on(Board& board, PlainSearch& plain, ProbingSearch& probing, ClauseSearch& clauses, std::int32_t width, std::int32_t height, const std::vector<ClueList>& column_clues,
-                     const std::vector<ClueList>& row_clues, const std::uint8_t* picture, std::int64_t step_bound)
+                     const std::vector<ClueList>& row_clues, const std::uint8_t* picture, std::int64_t step_bound,
+                     LineState* fixed_point)
 {
     CheckResult result;
     prepare_board(board, width, height, column_clues, row_clues, picture, step_bound);
@@ -109,6 +110,7 @@ CheckResult check_on(Board& board, PlainSearch& plain, ProbingSearch& probing, C
     for (std::int32_t line = 0; line < static_cast<std::int32_t>(lines); ++line)
         enqueue(board, line);
     board.bound = std::numeric_limits<std::int64_t>::max();
+    const std::int64_t logic_start = board.steps;
     const Flow logic = propagate(board);
     assert(logic != Flow::out_of_steps);
     board.bound = saturating_add(board.steps, step_bound);
@@ -121,6 +123,8 @@ CheckResult check_on(Board& board, PlainSearch& plain, ProbingSearch& probing, C
         complete_with_guide(board, result.first);
         return result;
     }
+    if (fixed_point != nullptr && picture != nullptr)
+        save_line_state(board, logic_start, *fixed_point);
     // Line logic's first undecided cell, named by guessing and undecided.
     const std::size_t stuck = first_unknown(board);
     const bool logic_fixed_nothing = board.unknown_count == static_cast<std::int64_t>(cell_total);
@@ -267,7 +271,7 @@ CheckResult check_on(Board& board, PlainSearch& plain, ProbingSearch& probing, C
 
 CheckResult check_clues(std::int32_t width, std::int32_t height, const std::vector<ClueList>& column_clues,
                         const std::vector<ClueList>& row_clues, const std::uint8_t* picture,
-                        std::int64_t step_bound)
+                        std::int64_t step_bound, LineState* fixed_point)
 {
     assert(width >= 0 && height >= 0);
     assert(column_clues.size() == std::size_t(width) && row_clues.size() == std::size_t(height));
@@ -275,6 +279,8 @@ CheckResult check_clues(std::int32_t width, std::int32_t height, const std::vect
     // is no guide at all.
     if (picture != nullptr && !grid_fits_clues(width, height, column_clues, row_clues, picture))
         picture = nullptr;
+    if (fixed_point != nullptr)
+        *fixed_point = LineState{};
     // The threads line logic shares large batches of lines among, for every
     // board of the check; started only when such a batch comes.
     LineWorkers workers;
@@ -285,20 +291,21 @@ CheckResult check_clues(std::int32_t width, std::int32_t height, const std::vect
     ClauseSearch clauses;
     board.workers = &workers;
     probing.board.workers = &workers;
-    CheckResult result = check_on(board, plain, probing, clauses, width, height, column_clues, row_clues, picture, step_bound);
-    result.memory_bytes = board_bytes(board) + line_workers_bytes(workers) + bytes_of(plain.path) + probing_bytes(probing) + clause_search_bytes(clauses) + bytes_of(result.first) + bytes_of(result.second);
+    CheckResult result =
+        check_on(board, plain, probing, clauses, width, height, column_clues, row_clues, picture, step_bound, fixed_point);
+    result.memory_bytes = (fixed_point != nullptr ? line_state_bytes(*fixed_point) : 0) + board_bytes(board) + line_workers_bytes(workers) + bytes_of(plain.path) + probing_bytes(probing) + clause_search_bytes(clauses) + bytes_of(result.first) + bytes_of(result.second);
     result.steps = board.steps;
     return result;
 }
 
-CheckResult check_puzzle(const Nonogram& nonogram, std::int64_t step_bound)
+CheckResult check_puzzle(const Nonogram& nonogram, std::int64_t step_bound, LineState* fixed_point)
 {
     std::vector<ClueList> column_clues;
     std::vector<ClueList> row_clues;
     compute_clues(nonogram, column_clues, row_clues);
     const std::size_t clues_memory = clue_bytes(column_clues, row_clues);
     CheckResult result =
-        check_clues(nonogram.width, nonogram.height, column_clues, row_clues, nonogram.cells.get(), step_bound);
+        check_clues(nonogram.width, nonogram.height, column_clues, row_clues, nonogram.cells.get(), step_bound, fixed_point);
     result.memory_bytes += clues_memory;
     return result;
 }

@@ -10,6 +10,8 @@
 
 namespace solve {
 
+struct LineState;
+
 enum class Verdict {
     no_solution,   // no grid has these clues (never for a picture's own clues)
     logic,         // line logic alone fixes every cell
@@ -50,11 +52,15 @@ inline constexpr std::int64_t default_step_bound = 200'000'000;
 // clues (left to right). picture, when not null, is a grid of width x height
 // cells (row by row, nonzero filled) that satisfies the clues; the search
 // tries its values first. Throws std::bad_alloc when memory runs out.
+// When fixed_point is not null and line logic leaves cells open on the way
+// to a verdict, it receives line logic's fixed point (with the picture as
+// the guide), for find_givens to start from.
 CheckResult check_clues(std::int32_t width, std::int32_t height, const std::vector<ClueList>& column_clues,
                         const std::vector<ClueList>& row_clues, const std::uint8_t* picture,
-                        std::int64_t step_bound = default_step_bound);
+                        std::int64_t step_bound = default_step_bound, LineState* fixed_point = nullptr);
 
 // Checks the puzzle of the record's cells (which must hold a picture).
-CheckResult check_puzzle(const Nonogram& nonogram, std::int64_t step_bound = default_step_bound);
+CheckResult check_puzzle(const Nonogram& nonogram, std::int64_t step_bound = default_step_bound,
+                         LineState* fixed_point = nullptr);
 
 } // namespace solve

@@ -840,18 +840,22 @@ std::size_t finder_bytes(const Finder& finder)
 }
 
 void find_on(Finder& finder, const Nonogram& nonogram, const std::vector<ClueList>& column_clues,
-             const std::vector<ClueList>& row_clues, std::int64_t step_bound, Givens& givens)
+             const std::vector<ClueList>& row_clues, std::int64_t step_bound, LineState* fixed_point, Givens& givens)
 {
     Board& board = finder.board;
     prepare_board(board, nonogram.width, nonogram.height, column_clues, row_clues, nonogram.cells.get(),
                   std::numeric_limits<std::int64_t>::max());
     finder.cell_total = board.cells.size();
-    for (std::int32_t line = 0; line < line_count(board); ++line)
-        enqueue(board, line);
     // Line logic from the clues runs to its end, as in the check; the bound
-    // counts from there.
-    const Flow logic = propagate(board);
-    assert(logic == Flow::ok);
+    // counts from there. The check may have kept where it ended.
+    if (fixed_point != nullptr && fixed_point->saved) {
+        take_line_state(*fixed_point, board);
+    } else {
+        for (std::int32_t line = 0; line < line_count(board); ++line)
+            enqueue(board, line);
+        const Flow logic = propagate(board);
+        assert(logic == Flow::ok);
+    }
     if (board.unknown_count == 0)
         return;
     finder.root = board.trail.size();
@@ -930,7 +934,9 @@ Givens find_givens(const Nonogram& nonogram)
     return find_givens(nonogram, givens_bound(nonogram.width, nonogram.height));
 }
 
-Givens find_givens(const Nonogram& nonogram, std::int64_t step_bound)
+namespace {
+
+Givens find_from(const Nonogram& nonogram, std::int64_t step_bound, LineState* fixed_point)
 {
     assert(nonogram.width > 0 && nonogram.height > 0 && nonogram.cells);
     assert(step_bound >= 0);
@@ -944,10 +950,22 @@ Givens find_givens(const Nonogram& nonogram, std::int64_t step_bound)
     workers.most = line_worker_count();
     Finder finder;
     finder.board.workers = &workers;
-    find_on(finder, nonogram, column_clues, row_clues, step_bound, givens);
+    find_on(finder, nonogram, column_clues, row_clues, step_bound, fixed_point, givens);
     givens.steps = finder.board.steps;
     givens.memory_bytes = clues_memory + finder_bytes(finder) + line_workers_bytes(workers) + bytes_of(givens.cells);
     return givens;
+}
+
+} // namespace
+
+Givens find_givens(const Nonogram& nonogram, std::int64_t step_bound)
+{
+    return find_from(nonogram, step_bound, nullptr);
+}
+
+Givens find_givens(const Nonogram& nonogram, std::int64_t step_bound, LineState& fixed_point)
+{
+    return find_from(nonogram, step_bound, &fixed_point);
 }
 
 } // namespace solve

@@ -11,6 +11,8 @@
 
 namespace solve {
 
+struct LineState;
+
 struct Givens {
     // Cell numbers (row * width + column), increasing; filled cells of the
     // picture. Empty when line logic alone solves the puzzle.
@@ -50,5 +52,11 @@ std::int64_t givens_bound(std::int32_t width, std::int32_t height);
 // std::bad_alloc when memory runs out.
 Givens find_givens(const Nonogram& nonogram);
 Givens find_givens(const Nonogram& nonogram, std::int64_t step_bound);
+
+// The same, starting from line logic's fixed point as the check left it in
+// fixed_point (see check_puzzle), which is spent; when nothing was saved
+// there, line logic runs from the clues as above. The givens, their steps
+// included, are those find_givens gives without it.
+Givens find_givens(const Nonogram& nonogram, std::int64_t step_bound, LineState& fixed_point);
 
 } // namespace solve
