@@ -38,13 +38,15 @@ double ms_since(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The check as the run does it: givens only when line logic stops short.
+// The check as the run does it: givens only when line logic stops short,
+// from the fixed point the check's line logic reached.
 std::size_t check_and_givens(const Nonogram& record)
 {
-    const solve::CheckResult result = solve::check_puzzle(record);
+    solve::LineState fixed_point;
+    const solve::CheckResult result = solve::check_puzzle(record, solve::default_step_bound, &fixed_point);
     if (result.verdict == solve::Verdict::logic)
         return 0;
-    return solve::find_givens(record).cells.size();
+    return solve::find_givens(record, solve::givens_bound(record.width, record.height), fixed_point).cells.size();
 }
 
 // Whether line logic, with the givens known filled, fixes every cell to
