@@ -24,14 +24,15 @@
 // 8 to 32 in steps of 4: diagonal and anti-diagonal stripes of periods 2 to
 // 8 and every width, block checkerboards of sides 1 to 4, and random
 // pictures), each verdict checked; counters give how many are settled and
-// how, and the label names the first left undecided. Six striped
-// pictures on which line logic fixes no cell stay undecided (of 3,136):
-// four have second solutions that differ from the picture in about 300
-// cells, which the clause search alone needs 1.2 to 8.5 billion steps to
-// find; given the whole bound, the clause search settles the other two,
-// (x + y) mod 8 < 3 at 28 x 24 and 28 x 32, the check ending after 133 and
-// 163 million steps in all, where its share is about 87 million. The
-// benchmark fails on a verdict that does not hold, not on those.
+// how, and the label names the first left undecided. Every one is
+// settled; the last six to be, stripes on which line logic fixes no cell,
+// take the check 17 to 124 million steps, now that the clause search goes
+// back to the picture's values at each restart (keeping its last values,
+// it reached second solutions about 300 cells from the picture only after
+// 1.2 to 8.5 billion steps). The most steps a picture takes is 197
+// million, (x + y) mod 7 < 3 at 32 x 28, which has one solution. The
+// benchmark fails on a verdict that does not hold, not on an undecided
+// one.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

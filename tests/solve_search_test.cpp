@@ -554,7 +554,13 @@ TEST(SolveSearch, ClauseSearchSettlesAsThePlainSearch)
 // ten to twenty times the bound; the clause search settles them within it.
 // The second solutions differ from the picture in most cells (their grids
 // are checked here); that the guessing ones have only the picture was also
-// found by the probing search alone, given twenty times the bound.
+// found by the probing search alone, given twenty times the bound. The
+// second six it settles only by going back to the picture's values at
+// each restart (kept, its last values lead it to second solutions that
+// differ from the picture in about 300 cells, which it needs billions of
+// steps to reach) and with most of the bound; that 28 x 24 (x + y) mod 8
+// < 3 has only the picture the clause search alone also proves keeping
+// its last values, in about 100 million steps.
 TEST(SolveSearch, ClauseSearchSettlesFarStripes)
 {
     struct Case {
@@ -567,6 +573,12 @@ TEST(SolveSearch, ClauseSearchSettlesFarStripes)
         {stripes(32, 28, false, 8, 3), solve::Verdict::several},
         {stripes(20, 32, false, 8, 3), solve::Verdict::guessing},
         {stripes(28, 32, false, 7, 3), solve::Verdict::guessing},
+        {stripes(24, 32, false, 6, 2), solve::Verdict::several},
+        {stripes(28, 28, false, 6, 2), solve::Verdict::several},
+        {stripes(32, 24, false, 6, 2), solve::Verdict::several},
+        {stripes(32, 24, true, 6, 2), solve::Verdict::several},
+        {stripes(28, 32, false, 8, 3), solve::Verdict::several},
+        {stripes(28, 24, false, 8, 3), solve::Verdict::guessing},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.picture.name);

@@ -121,14 +121,14 @@ inline fixture::Picture random_picture(std::int32_t width, std::int32_t height, 
     return rows;
 }
 
-// Diagonal stripes, (x + y) mod 6 < 2 on 28 x 28 cells: line logic fixes no
+// Diagonal stripes, (x + y) mod 6 < 2 on 40 x 40 cells: line logic fixes no
 // cell, and the check cannot settle the puzzle within its work bound (nor
-// within forty times that bound).
+// within twenty times that bound).
 inline fixture::Picture too_hard_picture()
 {
-    fixture::Picture rows(28, std::string(28, '.'));
-    for (int y = 0; y < 28; ++y)
-        for (int x = 0; x < 28; ++x)
+    fixture::Picture rows(40, std::string(40, '.'));
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
             if ((x + y) % 6 < 2)
                 rows[std::size_t(y)][std::size_t(x)] = 'X';
     return rows;

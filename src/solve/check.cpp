@@ -174,16 +174,20 @@ CheckResult check_on(Board& board, PlainSearch& plain, ProbingSearch& probing, C
     // every cell's guided search spends its share in vain, so the rest gets
     // one part, the plain search ten (more than five sixteenths), and the
     // stripes are shared out by what settles them: the clause search
-    // fourteen and the probing search six, branching on the probe that
-    // fixed most cells (on such stripes it finds second solutions in a
-    // fraction of the steps that branching by the product takes).
+    // nineteen, as it finds their second solutions near the picture as well
+    // as proving the picture the only one, and the probing search one,
+    // branching on the probe that fixed most cells (on such stripes it finds
+    // second solutions in a fraction of the steps that branching by the
+    // product takes), kept to one: up to 32 x 32 the clause search settles
+    // every such stripe within its share, and with six parts for the
+    // probing search and fourteen for it three were left undecided.
     const std::int64_t start = board.steps;
     const std::int64_t head_start = step_bound / 32;
     const std::int64_t least_turn = step_bound / 64 + 1;
     const std::int64_t rest_parts = logic_fixed_nothing ? 1 : 4;
     const std::int64_t plain_parts = logic_fixed_nothing ? 10 : 6;
-    const std::int64_t probing_parts = logic_fixed_nothing ? 6 : 7;
-    const std::int64_t clause_parts = logic_fixed_nothing ? 14 : 2;
+    const std::int64_t probing_parts = logic_fixed_nothing ? 1 : 7;
+    const std::int64_t clause_parts = logic_fixed_nothing ? 19 : 2;
     probing.by_most_fixed = logic_fixed_nothing;
     auto settle = [&](Search search) {
         if (search == Search::found) {

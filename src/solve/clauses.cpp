@@ -5,6 +5,13 @@
 // Luby sequence of conflicts, and every so often the learnt clauses of
 // most decision levels forgotten, the better half kept.
 //
+// Each restart also puts back the values the caller chose to try first.
+// The clause search chooses a known solution's, and the solution it looks
+// for is another one: keeping the last values instead lets the search
+// drift away from the known solution, towards second solutions that
+// differ from it in hundreds of cells and take it many times longer to
+// reach on striped pictures than the ones near it.
+//
 // Activities are doubles that are only added to and scaled, never fused
 // into a multiply-add, so a search takes the same decisions on every
 // machine; sorting for forgetting breaks ties by offset for the same reason.
@@ -19,7 +26,7 @@ namespace {
 
 constexpr Literal no_literal = 0xFFFFFFFFu;
 constexpr std::uint32_t learnt_flag = 1;
-constexpr std::uint32_t restart_unit = 100;   // conflicts per step of the Luby sequence
+constexpr std::uint32_t restart_unit = 150;   // conflicts per step of the Luby sequence
 constexpr double activity_decay = 0.95;
 
 std::uint32_t variable_of(Literal literal)
@@ -278,6 +285,45 @@ std::uint32_t propagate(ClauseSolver& solver, std::int64_t& steps)
     return no_reason;
 }
 
+// Whether literal of the clause being learnt follows from its other
+// literals (marked seen 1) through the reasons; variables found to follow
+// are marked 1 as well, one found not to 2, all cleared with to_clear.
+bool implied_by_clause(ClauseSolver& solver, Literal literal, std::uint32_t stamp, std::int64_t& steps)
+{
+    std::vector<std::uint32_t>& stack = solver.stack;
+    stack.clear();
+    stack.push_back(variable_of(literal));
+    const std::size_t top = solver.to_clear.size();
+    while (!stack.empty()) {
+        const std::uint32_t own = stack.back();
+        stack.pop_back();
+        const std::uint32_t reason = solver.reason[own];
+        const std::uint32_t* const literals = literals_of(solver, reason);
+        const std::uint32_t size = size_of(solver, reason);
+        steps += size;
+        for (std::uint32_t k = 0; k < size; ++k) {
+            const std::uint32_t variable = variable_of(literals[k]);
+            if (variable == own || solver.seen[variable] == 1 || solver.level[variable] == 0)
+                continue;
+            if (solver.seen[variable] == 2 || solver.reason[variable] == no_reason ||
+                solver.level_in_clause[solver.level[variable]] != stamp) {
+                for (std::size_t i = top; i < solver.to_clear.size(); ++i)
+                    solver.seen[solver.to_clear[i]] = 0;
+                solver.to_clear.resize(top);
+                if (solver.seen[variable] == 0) {
+                    solver.seen[variable] = 2;
+                    solver.to_clear.push_back(variable);
+                }
+                return false;
+            }
+            solver.seen[variable] = 1;
+            solver.to_clear.push_back(variable);
+            stack.push_back(variable);
+        }
+    }
+    return true;
+}
+
 // Learns from conflict: solver.learning gets the clause (its asserted
 // literal first, one of the next level second); returns the level to go
 // back to and sets glue.
@@ -322,25 +368,16 @@ std::uint32_t analyze(ClauseSolver& solver, std::uint32_t conflict, std::int64_t
     }
     learning[0] = negation(resolved);
 
-    // A literal whose reason's other literals are all in the clause (or
-    // hold at level 0) follows from them.
+    // A literal is left out when its reason's other literals are each in
+    // the clause, hold at level 0, or are left out by the same rule in
+    // turn; only literals of the clause's own levels can be.
+    const std::uint32_t stamp = static_cast<std::uint32_t>(solver.conflicts);
+    for (std::size_t i = 1; i < learning.size(); ++i)
+        solver.level_in_clause[solver.level[variable_of(learning[i])]] = stamp;
     std::size_t kept = 1;
-    for (std::size_t i = 1; i < learning.size(); ++i) {
-        const std::uint32_t own = variable_of(learning[i]);
-        const std::uint32_t reason = solver.reason[own];
-        bool implied = reason != no_reason;
-        if (implied) {
-            const std::uint32_t* const literals = literals_of(solver, reason);
-            const std::uint32_t size = size_of(solver, reason);
-            steps += size;
-            for (std::uint32_t k = 0; k < size && implied; ++k) {
-                const std::uint32_t variable = variable_of(literals[k]);
-                implied = variable == own || solver.seen[variable] || solver.level[variable] == 0;
-            }
-        }
-        if (!implied)
+    for (std::size_t i = 1; i < learning.size(); ++i)
+        if (solver.reason[variable_of(learning[i])] == no_reason || !implied_by_clause(solver, learning[i], stamp, steps))
             learning[kept++] = learning[i];
-    }
     learning.resize(kept);
     for (const std::uint32_t variable : solver.to_clear)
         solver.seen[variable] = 0;
@@ -409,6 +446,7 @@ void init_clause_solver(ClauseSolver& solver, std::uint32_t variables)
     solver.level.assign(variables, 0);
     solver.reason.assign(variables, no_reason);
     solver.phase.assign(variables, 0);
+    solver.first_phase.assign(variables, 0);
     solver.activity.assign(variables, 0.0);
     solver.heap_index.assign(variables, -1);
     solver.heap.reserve(variables);
@@ -418,6 +456,7 @@ void init_clause_solver(ClauseSolver& solver, std::uint32_t variables)
     }
     solver.seen.assign(variables, 0);
     solver.level_seen.assign(std::size_t(variables) + 1, 0xFFFFFFFFu);
+    solver.level_in_clause.assign(std::size_t(variables) + 1, 0xFFFFFFFFu);
     solver.restart_at = restart_unit;
 }
 
@@ -472,6 +511,7 @@ bool add_clause(ClauseSolver& solver, const Literal* literals, std::size_t count
 void set_phase(ClauseSolver& solver, std::uint32_t variable, bool value)
 {
     solver.phase[variable] = value ? 1 : 0;
+    solver.first_phase[variable] = value ? 1 : 0;
 }
 
 Sat solve_clauses(ClauseSolver& solver, std::int64_t& steps, std::int64_t stop)
@@ -504,6 +544,9 @@ Sat solve_clauses(ClauseSolver& solver, std::int64_t& steps, std::int64_t stop)
             return Sat::out_of_steps;
         if (solver.conflicts >= solver.restart_at) {
             steps += 2 * static_cast<std::int64_t>(backtrack(solver, 0));
+            // A copy of a byte per variable: a step reads sixteen.
+            std::copy(solver.first_phase.begin(), solver.first_phase.end(), solver.phase.begin());
+            steps += static_cast<std::int64_t>(solver.variables / 16) + 1;
             solver.restart_at = solver.conflicts + restart_unit * luby(++solver.luby_index);
             if (solver.learnt.size() >= solver.learnt_limit)
                 forget_learnt(solver, steps);
@@ -531,9 +574,10 @@ std::size_t clause_solver_bytes(const ClauseSolver& solver)
                         solver.learnt.capacity() * sizeof(std::uint32_t) +
                         solver.watches.capacity() * sizeof(std::vector<Watch>) + solver.value.capacity() +
                         (solver.level.capacity() + solver.reason.capacity() + solver.heap.capacity() +
-                         solver.level_starts.capacity() + solver.level_seen.capacity() + solver.to_clear.capacity()) *
+                         solver.level_starts.capacity() + solver.level_seen.capacity() + solver.level_in_clause.capacity() +
+                         solver.stack.capacity() + solver.to_clear.capacity()) *
                             sizeof(std::uint32_t) +
-                        solver.phase.capacity() + solver.seen.capacity() +
+                        solver.phase.capacity() + solver.first_phase.capacity() + solver.seen.capacity() +
                         (solver.trail.capacity() + solver.learning.capacity()) * sizeof(Literal) +
                         solver.activity.capacity() * sizeof(double) +
                         solver.heap_index.capacity() * sizeof(std::int32_t);

@@ -45,6 +45,7 @@ struct ClauseSolver {
     std::vector<std::uint32_t> level;      // per variable
     std::vector<std::uint32_t> reason;     // per variable: the clause that implied it, or none
     std::vector<std::uint8_t> phase;       // per variable: the value to try first
+    std::vector<std::uint8_t> first_phase; // per variable: the value set_phase gave, tried first again after each restart
     std::vector<Literal> trail;
     std::vector<std::uint32_t> level_starts;   // the trail's length at each decision
     std::size_t propagated = 0;
@@ -60,6 +61,8 @@ struct ClauseSolver {
     std::vector<std::uint32_t> level_seen;   // per level: the conflict that last counted it
     std::vector<Literal> learning;
     std::vector<std::uint32_t> to_clear;
+    std::vector<std::uint32_t> level_in_clause;   // per level: the conflict whose learnt clause has a literal of it
+    std::vector<std::uint32_t> stack;             // variables still to look at when shortening a learnt clause
     // Restarts (Luby sequence) and forgetting learnt clauses.
     std::uint64_t conflicts = 0;
     std::uint64_t restart_at = 0;
@@ -76,7 +79,8 @@ void init_clause_solver(ClauseSolver& solver, std::uint32_t variables);
 // Returns false when the clauses now have no model.
 bool add_clause(ClauseSolver& solver, const Literal* literals, std::size_t count);
 
-// The value tried first for variable.
+// The value tried first for variable, at the start and again after each
+// restart (in between, the value it last had).
 void set_phase(ClauseSolver& solver, std::uint32_t variable, bool value);
 
 // Searches for a model until steps passes stop; it goes on from where the
