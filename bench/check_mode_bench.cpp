@@ -96,8 +96,10 @@ void check_mode(benchmark::State& state)
     }
     const std::string program = shell_quoted(CARRELUNE_EXE);
     std::string all = program + " --check --json";
-    for (const std::string& path : paths)
-        all += " " + shell_quoted(path);
+    for (const std::string& path : paths) {
+        all += ' ';
+        all += shell_quoted(path);
+    }
 
     // The one call's report against the single calls and the check here.
     std::string together;

@@ -19,6 +19,8 @@ void put_be32(Bytes& bytes, std::uint32_t value)
 Bytes png_chunk(std::string_view type, const Bytes& data)
 {
     Bytes chunk;
+    // The whole chunk's room at once: length, type, data and CRC.
+    chunk.reserve(12 + data.size());
     put_be32(chunk, static_cast<std::uint32_t>(data.size()));
     chunk.insert(chunk.end(), type.begin(), type.end());
     chunk.insert(chunk.end(), data.begin(), data.end());
@@ -30,6 +32,7 @@ Bytes png_chunk(std::string_view type, const Bytes& data)
 Bytes ihdr_data(const PngHeader& header)
 {
     Bytes data;
+    data.reserve(13);
     put_be32(data, header.width);
     put_be32(data, header.height);
     data.insert(data.end(), {header.depth, header.colour_type, 0, 0, header.interlace});
