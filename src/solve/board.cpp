@@ -594,17 +594,37 @@ std::int32_t line_worker_count()
     return std::min(workers::hardware_threads(), 8);
 }
 
+namespace {
+
+// Calls each(field of Board, field of LineState), as pointers to members,
+// for every field a saved state holds just as the board does: saving
+// copies them, taking them in swaps them, and their bytes are counted.
+template <typename Each>
+void for_each_line_field(Each each)
+{
+    each(&Board::cells, &LineState::cells);
+    each(&Board::by_column, &LineState::by_column);
+    each(&Board::differ, &LineState::differ);
+    each(&Board::ends, &LineState::ends);
+    each(&Board::kept, &LineState::kept);
+    each(&Board::keep_ready, &LineState::keep_ready);
+    each(&Board::long_unknown_at, &LineState::long_unknown_at);
+    each(&Board::kept_splits, &LineState::kept_splits);
+    each(&Board::kept_cells, &LineState::kept_cells);
+    each(&Board::unknown_count, &LineState::unknown_count);
+    each(&Board::run_of_rows, &LineState::run_of_rows);
+    each(&Board::run_steps, &LineState::run_steps);
+    each(&Board::run_changes, &LineState::run_changes);
+    each(&Board::costly_lines, &LineState::costly_lines);
+}
+
+} // namespace
+
 void save_line_state(const Board& board, std::int64_t since, LineState& state)
 {
     assert(board.queue_count == 0 && board.levels.empty());
-    state.cells = board.cells;
-    state.by_column = board.by_column;
+    for_each_line_field([&](auto from, auto to) { state.*to = board.*from; });
     state.trail = board.trail;
-    state.differ = board.differ;
-    state.ends = board.ends;
-    state.kept = board.kept;
-    state.keep_ready = board.keep_ready;
-    state.long_unknown_at = board.long_unknown_at;
     // Only the windows of lines that keep them are read again; the rest of
     // the buffer stays clear and costs no memory until written.
     state.kept_rows.assign_cleared(board.kept_rows.size);
@@ -616,14 +636,7 @@ void save_line_state(const Board& board, std::int64_t since, LineState& state)
         const std::int64_t at = board.kept_at[line].rows;
         std::copy(board.kept_rows.words + at, board.kept_rows.words + at + std::int64_t(words), state.kept_rows.words + at);
     }
-    state.kept_splits = board.kept_splits;
-    state.kept_cells = board.kept_cells;
-    state.unknown_count = board.unknown_count;
     state.steps = board.steps - since;
-    state.run_of_rows = board.run_of_rows;
-    state.run_steps = board.run_steps;
-    state.run_changes = board.run_changes;
-    state.costly_lines = board.costly_lines;
     state.saved = true;
 }
 
@@ -631,33 +644,23 @@ void take_line_state(LineState& state, Board& board)
 {
     assert(state.saved && state.cells.size() == board.cells.size() && state.ends.size() == board.ends.size() &&
            state.kept_rows.size == board.kept_rows.size && state.kept_splits.size() == board.kept_splits.size());
-    board.cells.swap(state.cells);
-    board.by_column.swap(state.by_column);
+    for_each_line_field([&](auto to, auto from) { std::swap(board.*to, state.*from); });
     // The trail keeps the room prepare_board set aside for every cell.
     board.trail.assign(state.trail.begin(), state.trail.end());
-    board.differ.swap(state.differ);
-    board.ends.swap(state.ends);
-    board.kept.swap(state.kept);
-    board.keep_ready.swap(state.keep_ready);
-    board.long_unknown_at.swap(state.long_unknown_at);
     std::swap(board.kept_rows.words, state.kept_rows.words);
     std::swap(board.kept_rows.size, state.kept_rows.size);
-    board.kept_splits.swap(state.kept_splits);
-    board.kept_cells.swap(state.kept_cells);
-    board.unknown_count = state.unknown_count;
     board.steps = state.steps;
-    board.run_of_rows = state.run_of_rows;
-    board.run_steps = state.run_steps;
-    board.run_changes = state.run_changes;
-    board.costly_lines = state.costly_lines;
     state = LineState{};
 }
 
 std::size_t line_state_bytes(const LineState& state)
 {
-    return bytes_of(state.cells) + bytes_of(state.by_column) + bytes_of(state.trail) + bytes_of(state.differ) +
-           bytes_of(state.ends) + bytes_of(state.kept) + bytes_of(state.keep_ready) + bytes_of(state.long_unknown_at) +
-           state.kept_rows.size * sizeof(std::uint64_t) + bytes_of(state.kept_splits) + bytes_of(state.kept_cells);
+    std::size_t bytes = bytes_of(state.trail) + state.kept_rows.size * sizeof(std::uint64_t);
+    for_each_line_field([&](auto, auto field) {
+        if constexpr (requires { (state.*field).capacity(); })
+            bytes += bytes_of(state.*field);
+    });
+    return bytes;
 }
 
 std::size_t line_workers_bytes(const LineWorkers& workers)
