@@ -46,7 +46,7 @@ std::size_t check_and_givens(const Nonogram& record)
     const solve::CheckResult result = solve::check_puzzle(record, solve::default_step_bound, &fixed_point);
     if (result.verdict == solve::Verdict::logic)
         return 0;
-    return solve::find_givens(record, solve::givens_bound(record.width, record.height), fixed_point).cells.size();
+    return solve::find_givens(record, fixed_point).cells.size();
 }
 
 // Whether line logic, with the givens known filled, fixes every cell to

@@ -102,7 +102,7 @@ void tell_verdict(Nonogram& nonogram, const char* puzzle_file_name)
         verdict = verdict_text(nonogram, fixed_point);
         if (!verdict)
             return;
-        givens = solve::find_givens(nonogram, solve::givens_bound(nonogram.width, nonogram.height), fixed_point).cells;
+        givens = solve::find_givens(nonogram, fixed_point).cells;
     }
     // Line logic left a cell open, so at least one given is needed.
     assert(!givens.empty());

@@ -196,7 +196,7 @@ int export_picture(const std::filesystem::path& picture, command_line::Format fo
             // picture, so that the puzzle that opens is the sheet after a Yes.
             if (solve::LineState fixed_point;
                 solve::check_puzzle(nonogram, solve::default_step_bound, &fixed_point).verdict != solve::Verdict::logic)
-                givens = solve::find_givens(nonogram, solve::givens_bound(nonogram.width, nonogram.height), fixed_point).cells;
+                givens = solve::find_givens(nonogram, fixed_point).cells;
             puzzle.givens = givens;
             text = formats::pattern(puzzle);
             break;

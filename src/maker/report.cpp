@@ -55,8 +55,7 @@ Report check_record(const Nonogram& nonogram)
         report.verdict_text = *text;
         report.row = result.row + 1;
         report.column = result.column + 1;
-        solve::Givens givens =
-            solve::find_givens(nonogram, solve::givens_bound(nonogram.width, nonogram.height), fixed_point);
+        solve::Givens givens = solve::find_givens(nonogram, fixed_point);
         report.givens = std::move(givens.cells);
         report.irreducible = givens.irreducible;
         // Line logic left a cell open, so at least one given is needed.

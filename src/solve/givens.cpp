@@ -968,4 +968,9 @@ Givens find_givens(const Nonogram& nonogram, std::int64_t step_bound, LineState&
     return find_from(nonogram, step_bound, &fixed_point);
 }
 
+Givens find_givens(const Nonogram& nonogram, LineState& fixed_point)
+{
+    return find_from(nonogram, givens_bound(nonogram.width, nonogram.height), &fixed_point);
+}
+
 } // namespace solve

@@ -56,7 +56,9 @@ Givens find_givens(const Nonogram& nonogram, std::int64_t step_bound);
 // The same, starting from line logic's fixed point as the check left it in
 // fixed_point (see check_puzzle), which is spent; when nothing was saved
 // there, line logic runs from the clues as above. The givens, their steps
-// included, are those find_givens gives without it.
+// included, are those find_givens gives without it; without step_bound,
+// within givens_bound of the picture's size.
 Givens find_givens(const Nonogram& nonogram, std::int64_t step_bound, LineState& fixed_point);
+Givens find_givens(const Nonogram& nonogram, LineState& fixed_point);
 
 } // namespace solve
