@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "solve/line_solver.h"
+#include "solve/short_line.h"
 
 namespace {
 
@@ -197,6 +198,13 @@ std::vector<std::uint8_t> random_solution(std::uint64_t& state, int length, int 
     return solution;
 }
 
+// Turns one cell, drawn at random, against the solution.
+void turn_one_against(std::uint64_t& state, const std::vector<std::uint8_t>& solution, std::vector<std::uint8_t>& cells)
+{
+    const std::size_t at = next_random(state) % solution.size();
+    cells[at] = solution[at] == solve::filled ? solve::empty : solve::filled;
+}
+
 Clue clue_of(const std::vector<std::uint8_t>& solution)
 {
     return runs_where(static_cast<int>(solution.size()),
@@ -248,10 +256,8 @@ TEST(SolveLine, MatchesThePlainDeductionOnLongLines)
         for (int i = 0; i < length; ++i)
             if (static_cast<int>(next_random(state) % 100) < share || i < ends || i >= length - ends)
                 cells[i] = solution[i];
-        if (trial % 7 == 0) {
-            const std::size_t at = next_random(state) % std::size_t(length);
-            cells[at] = solution[at] == solve::filled ? solve::empty : solve::filled;
-        }
+        if (trial % 7 == 0)
+            turn_one_against(state, solution, cells);
         SCOPED_TRACE("trial " + std::to_string(trial));
         expect_plain_deduction(clue, cells, scratch, steps, refused, fixed);
         if (HasFatalFailure())
@@ -260,6 +266,50 @@ TEST(SolveLine, MatchesThePlainDeductionOnLongLines)
     // The cases are not all of one kind.
     EXPECT_GT(refused, 50);
     EXPECT_GT(fixed, 1000);
+}
+
+// Lines of published puzzles' lengths, 1 to 140 cells, whose split points
+// fit one or two words (up to 62 and 126 cells) or just do not: the word
+// solver, alone and behind solve_line's reading of known ends, agrees with
+// the plain deduction, dense and sparse clues, scattered known cells and
+// cells turned against the solution alike.
+TEST(SolveLine, ShortLinesMatchThePlainDeduction)
+{
+    solve::LineScratch scratch;
+    solve::reserve_line_scratch(scratch, 140);
+    std::int64_t steps = 0;
+    std::uint64_t state = 41;
+    int refused = 0;
+    int fixed = 0;
+    for (int trial = 0; trial < 6000; ++trial) {
+        const int edges[] = {1, 2, 61, 62, 63, 64, 65, 125, 126, 127, 128};
+        const int length = trial % 3 == 0 ? edges[trial / 3 % std::size(edges)]
+                                          : 1 + static_cast<int>(next_random(state) % 140);
+        const int most = trial % 4 == 0 ? 2 : trial % 4 == 1 ? 4 : trial % 4 == 2 ? 9 : 60;
+        const std::vector<std::uint8_t> solution = random_solution(state, length, most);
+        const Clue clue = clue_of(solution);
+        std::vector<std::uint8_t> cells(static_cast<std::size_t>(length), solve::unknown);
+        const int share = static_cast<int>(next_random(state) % 60);
+        for (int i = 0; i < length; ++i)
+            if (static_cast<int>(next_random(state) % 100) < share)
+                cells[i] = solution[i];
+        if (trial % 6 == 0)
+            turn_one_against(state, solution, cells);
+        SCOPED_TRACE("trial " + std::to_string(trial) + ", length " + std::to_string(length));
+        if (length <= solve::short_line_most()) {
+            std::vector<std::uint8_t> expected = cells;
+            const bool any = plain_deduction(clue, expected);
+            std::vector<std::uint8_t> solved = cells;
+            ASSERT_EQ(solve::solve_short(clue.data(), static_cast<std::int32_t>(clue.size()), solved.data(), length),
+                      any);
+            ASSERT_EQ(solved, any ? expected : cells);
+        }
+        expect_plain_deduction(clue, cells, scratch, steps, refused, fixed);
+        if (HasFatalFailure())
+            return;
+    }
+    EXPECT_GT(refused, 300);
+    EXPECT_GT(fixed, 2000);
 }
 
 // Known cells in a few clusters with long unknown stretches between them,
@@ -291,10 +341,8 @@ TEST(SolveLine, MatchesThePlainDeductionAcrossUnknownStretches)
                 if (static_cast<int>(next_random(state) % 100) < density)
                     cells[i] = solution[i];
         }
-        if (trial % 5 == 0) {
-            const std::size_t at = next_random(state) % std::size_t(length);
-            cells[at] = solution[at] == solve::filled ? solve::empty : solve::filled;
-        }
+        if (trial % 5 == 0)
+            turn_one_against(state, solution, cells);
         SCOPED_TRACE("trial " + std::to_string(trial));
         expect_plain_deduction(clue, cells, scratch, steps, refused, fixed);
         if (HasFatalFailure())

@@ -44,9 +44,8 @@
 #include <cassert>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "solve/cell_bits.h"
+#include "solve/short_line.h"
 
 namespace solve {
 
@@ -320,47 +319,12 @@ struct Side {
     std::int32_t words;   // of each set
 };
 
-// Bit c of the result: byte c of eight 0/1 bytes.
-std::uint64_t gather_bytes(std::uint64_t bytes)
-{
-    return (bytes * 0x0102040810204080ull) >> 56;
-}
-
 // Bit c of may_empty and may_fill: cell c can be empty, can be filled;
-// 64 cells a word, read eight at a time.
+// 64 cells a word.
 void mask_cells(const std::uint8_t* cells, std::int32_t n, std::uint64_t* may_empty, std::uint64_t* may_fill)
 {
-    constexpr std::uint64_t low_bits = 0x0101010101010101ull;
-    for (std::int32_t start = 0; start < n; start += 64) {
-        const std::int32_t count = std::min(64, n - start);
-        std::uint64_t not_filled = 0;
-        std::uint64_t not_empty = 0;
-        std::int32_t c = 0;
-#if defined(__SSE2__)
-        // Sixteen cells a compare where the machine has SSE2 (every x86-64).
-        const __m128i filled_bytes = _mm_set1_epi8(char(filled));
-        const __m128i empty_bytes = _mm_set1_epi8(char(empty));
-        for (; c + 16 <= count; c += 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + start + c));
-            const auto is_filled = std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, filled_bytes)));
-            const auto is_empty = std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, empty_bytes)));
-            not_filled |= std::uint64_t(~is_filled & 0xffffu) << c;
-            not_empty |= std::uint64_t(~is_empty & 0xffffu) << c;
-        }
-#endif
-        for (; c + 8 <= count; c += 8) {
-            std::uint64_t bytes = 0;
-            std::memcpy(&bytes, cells + start + c, 8);
-            not_filled |= gather_bytes(((bytes >> 1) & low_bits) ^ low_bits) << c;
-            not_empty |= gather_bytes((bytes & low_bits) ^ low_bits) << c;
-        }
-        for (; c < count; ++c) {
-            not_filled |= std::uint64_t(cells[start + c] != filled) << c;
-            not_empty |= std::uint64_t(cells[start + c] != empty) << c;
-        }
-        may_empty[start / 64] = not_filled;
-        may_fill[start / 64] = not_empty;
-    }
+    for (std::int32_t start = 0; start < n; start += 64)
+        mask_cell_word(cells + start, std::min(64, n - start), may_empty[start / 64], may_fill[start / 64]);
 }
 
 // A side's bit sets from its cells' masks.
@@ -457,7 +421,9 @@ struct Runs {
 // rows computed, in increasing order (row 0 always), and a row not computed
 // is held by the last computed one before it. A long stretch of unknown
 // cells then costs one search of lo. may_empty and may_fill mask the side's
-// n cells. Returns how many rows were computed.
+// n cells. Returns how many rows were computed. The word solve of short
+// lines counts the same rows (table_rows in short_line.cpp): a change to
+// which rows are computed, here or in solve_wide's last loop, goes there too.
 template <bool reversed, std::int32_t fixed_words>
 std::int32_t reach_from_left(const Runs<reversed>& runs, std::int32_t window,
                              const Side& side, const std::uint64_t* may_empty, const std::uint64_t* may_fill,
@@ -561,10 +527,18 @@ std::int32_t reach_from_left(const Runs<reversed>& runs, std::int32_t window,
 
 // The table one split point a byte, for windows narrow enough that the
 // words of the wide table would be mostly empty.
+// Steps of a solve by the byte table, and of the word solve that stands in
+// for it on short lines: the same, so that a check counts the same work
+// whichever of the two ran.
+std::int64_t narrow_steps(std::int32_t k, std::int32_t window, std::int32_t n)
+{
+    return std::int64_t(k + 1) * window * 2 + 4 * std::int64_t(n);
+}
+
 bool solve_narrow(const std::int32_t* clue, std::int32_t k, std::uint8_t* cells, std::int32_t n,
                   std::int32_t window, LineScratch& scratch, std::int64_t& steps)
 {
-    steps += std::int64_t(k + 1) * window * 2 + 4 * std::int64_t(n);
+    steps += narrow_steps(k, window, n);
 
     // Per split point i: whether cell i may be empty (the extra cell n
     // always), and how many cells that may be filled end just before it and
@@ -998,6 +972,20 @@ bool solve_middle(const LineClue& clue, std::int32_t first_run, std::int32_t k, 
             solve_blank(runs, k, cells, n, window - 1);
         return true;
     }
+    // A short line fits its split points in a word or two, a few word
+    // operations a run; its steps are those of the table that would have
+    // solved it otherwise.
+    static_assert(long_stretch > 126);
+    if (n <= short_line_most()) {
+        if (window <= narrow_window) {
+            steps += narrow_steps(k, window, n);
+            return solve_short(runs, k, cells, n);
+        }
+        std::int32_t rows = 0;
+        const bool agrees = solve_short(runs, k, cells, n, &rows);
+        steps += 3 * std::int64_t(n) + std::int64_t(rows) * words_for(window) * 6;
+        return agrees;
+    }
     if (window <= narrow_window) {
         // The byte table costs every window; the wide one takes windows
         // over inside a long stretch of unknown cells.
@@ -1141,6 +1129,13 @@ bool solve_line(const LineClue& line_clue, std::uint8_t* cells, std::int32_t len
 // changed reaches, or where a run placed from a window reads a changed
 // cell: only those stretches of cells are worked out again, from the windows
 // whose kept splits reach them.
+//
+// Since every split a solve can find again is a kept one, each window is
+// worked out only over the splits from its lowest kept one to its highest,
+// held from the lowest on: most kept windows span a few splits, so most
+// windows take one word whatever the line's slack, and the passes below
+// handle those a word at a time. On a first solve a window spans every
+// split it could hold.
 namespace {
 
 // Bit x of out: bits x .. x + by - 1 of in are all set; in has a word
@@ -1171,28 +1166,34 @@ void spread_up(const std::uint64_t* seeds, const std::uint64_t* mask, std::int32
     }
 }
 
+// Within one word: the bits of x and those reached from them downwards
+// through bits of m, in six doubling steps: after the step of s, a bit is
+// reached from x up to 2s above it through bits of m, and m holds where s
+// consecutive bits of it begin.
+[[gnu::always_inline]] inline std::uint64_t spread_down_word(std::uint64_t x, std::uint64_t m)
+{
+    x |= (x >> 1) & m;
+    m &= m >> 1;
+    x |= (x >> 2) & m;
+    m &= m >> 2;
+    x |= (x >> 4) & m;
+    m &= m >> 4;
+    x |= (x >> 8) & m;
+    m &= m >> 8;
+    x |= (x >> 16) & m;
+    m &= m >> 16;
+    return x | ((x >> 32) & m);
+}
+
 // row[d] = seeds[d] | (mask[d] & row[d + 1]): reached from seeds downwards,
-// through the splits whose mask bit is set. Within a word, six doubling
-// steps: after the step of s, a bit is reached from the seeds up to 2s
-// above it through mask bits, and m holds where s consecutive mask bits
-// begin; the top bit takes what reached bit 0 of the word above.
+// through the splits whose mask bit is set, a word at a time; the top bit
+// of a word takes what reached bit 0 of the word above.
 void spread_down(const std::uint64_t* seeds, const std::uint64_t* mask, std::int32_t words, std::uint64_t* row)
 {
     std::uint64_t carry = 0;
     for (std::int32_t w = words - 1; w >= 0; --w) {
-        std::uint64_t m = mask[w];
-        std::uint64_t x = seeds[w] | ((carry & (m >> 63)) << 63);
-        x |= (x >> 1) & m;
-        m &= m >> 1;
-        x |= (x >> 2) & m;
-        m &= m >> 2;
-        x |= (x >> 4) & m;
-        m &= m >> 4;
-        x |= (x >> 8) & m;
-        m &= m >> 8;
-        x |= (x >> 16) & m;
-        m &= m >> 16;
-        x |= (x >> 32) & m;
+        const std::uint64_t m = mask[w];
+        const std::uint64_t x = spread_down_word(seeds[w] | ((carry & (m >> 63)) << 63), m);
         row[w] = x;
         carry = x & 1;
     }
@@ -1247,16 +1248,62 @@ struct Redo {
     std::int32_t high_row;
 };
 
-template <std::int32_t fixed_words>
+// Bits at .. at + 63 of a line bit set, which has a word past the last
+// one read.
+[[gnu::always_inline]] inline std::uint64_t word_at(const std::uint64_t* bits, std::int32_t at)
+{
+    const std::uint64_t* const from = bits + at / 64;
+    const int shift = at % 64;
+    return (from[0] >> shift) | ((from[1] << 1) << (63 - shift));
+}
+
+// The lowest count bits, 1 <= count <= 64.
+[[gnu::always_inline]] inline std::uint64_t low_bits(std::int32_t count)
+{
+    return ~std::uint64_t(0) >> (64 - count);
+}
+
+// bits[at, at + 64) |= v.
+[[gnu::always_inline]] inline void or_word_at(std::uint64_t* bits, std::int32_t at, std::uint64_t v)
+{
+    std::uint64_t* const to = bits + at / 64;
+    const int shift = at % 64;
+    to[0] |= v << shift;
+    to[1] |= (v >> 1) >> (63 - shift);
+}
+
+// out[0, count) = in[by, by + count): bit d of out is bit d + by of in
+// (by may be negative), in having in_words words and nothing outside them;
+// out is cleared above count. Moves a window from one lowest split to
+// another.
+[[gnu::always_inline]] inline void move_bits(const std::uint64_t* in, std::int32_t in_words, std::int32_t by,
+                                             std::int32_t count, std::uint64_t* out)
+{
+    const std::int32_t words = words_for(count);
+    const std::int32_t whole = by >= 0 ? by / 64 : -((63 - by) / 64);
+    const int shift = by - 64 * whole;
+    auto word = [&](std::int32_t i) { return i >= 0 && i < in_words ? in[i] : std::uint64_t(0); };
+    for (std::int32_t w = 0; w < words; ++w) {
+        const std::int32_t i = w + whole;
+        std::uint64_t v = word(i) >> shift;
+        if (shift != 0)
+            v |= word(i + 1) << (64 - shift);
+        out[w] = v;
+    }
+    clear_above(out, count);
+}
+
+// fixed_words, when not 0, is the word count of every window: on a first
+// solve of a line of a few words, where every window spans the slack.
+template <bool fresh, std::int32_t fixed_words>
 bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std::int32_t window, LineMemory& memory,
-                 LineScratch& scratch, std::int64_t& steps, bool fresh, const std::int32_t* changed,
+                 LineScratch& scratch, std::int64_t& steps, const std::int32_t* changed,
                  std::int32_t change_count)
 {
     const std::int32_t k = clue.count;
     const std::int32_t* const runs = clue.runs;
     const std::int32_t* const lo = clue.starts;
-    const std::int32_t words = fixed_words > 0 ? fixed_words : words_for(window);
-    const std::size_t stride = std::size_t(words);
+    const std::size_t stride = std::size_t(words_for(window));
 
     // Bit sets over the line's cells and one extra empty cell at n: may be
     // empty, may be filled, runs of 2^p cells that may all be filled; and
@@ -1284,10 +1331,10 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
         level[live - 1] = 0;
     }
     // Steps as the other solves count them, about a nanosecond each: a
-    // window worked out here costs about three times what a word of
-    // solve_wide's tables does, with its skipping of rows.
+    // word of a window worked out here costs about three times what a word
+    // of solve_wide's tables does, with its skipping of rows.
     steps += 6 * std::int64_t(live) * levels + n / 4;
-    std::int64_t work = 0;   // windows worked out
+    std::int64_t work = 0;   // words of windows worked out
 
     std::uint64_t* const marks = scratch.marks.data();
     std::uint64_t* const can_fill = marks;
@@ -1303,18 +1350,32 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
     // Where run j fits, worked out the first time one of the passes below
     // needs it.
     std::uint64_t* const fit_table = scratch.fits.data();
+    // Window j holds the splits from base(j) on, width(j) of them: its kept
+    // ones, or on a first solve every split it could hold.
+    std::int32_t* const splits = memory.splits;
+    auto base = [&](std::int32_t j) { return fresh ? lo[j] : splits[2 * j]; };
+    auto width = [&](std::int32_t j) { return fresh ? window : splits[2 * j + 1] - splits[2 * j] + 1; };
+    auto words_of = [&](std::int32_t count) { return fixed_words > 0 ? fixed_words : words_for(count); };
+    auto row_words = [&](std::int32_t j) { return words_of(width(j)); };
     auto fit_of = [&](std::int32_t j) -> const std::uint64_t* {
         std::uint64_t* const fits = fit_table + std::size_t(j) * stride;
         if (!(state[j] & fit_known)) {
-            run_fits<fixed_words>(powers, set_words, lo[j], runs[j], window, fits, spare);
+            const std::int32_t count = width(j);
+            if (count <= 64) {
+                const std::int32_t p = std::bit_width(std::uint32_t(runs[j])) - 1;
+                const std::uint64_t* const piece = powers + std::size_t(p) * std::size_t(set_words);
+                const std::int32_t at = base(j);
+                fits[0] = word_at(piece, at) & word_at(piece, at + runs[j] - (std::int32_t(1) << p)) & low_bits(count);
+            } else {
+                run_fits<fixed_words>(powers, set_words, base(j), runs[j], count, fits, spare);
+            }
             state[j] |= fit_known;
         }
         return fits;
     };
-    const std::int32_t* const splits = memory.splits;
     auto kept = [&](std::int32_t j) { return memory.rows + std::size_t(j) * stride; };
     auto refuse = [&] {
-        steps += 18 * work * words;
+        steps += 18 * work;
         return false;
     };
 
@@ -1330,11 +1391,31 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
         }
         return from;
     };
+    // The same, for a row expected near from: steps doubling from it, then
+    // a binary search within the last step.
+    auto next_row = [&](std::int32_t from, std::int32_t to, auto holds) {
+        for (std::int32_t step = 1; from <= to; step *= 2) {
+            const std::int32_t probe = std::min(to, from + step - 1);
+            if (holds(probe))
+                return first_row(from, probe - 1, holds);
+            from = probe + 1;
+        }
+        return from;
+    };
     // A window worked out, and-ed with the kept one (the arrangements now
     // are some of those then); differs tells whether it changed. False
     // when no split is left: no arrangement agrees.
     auto keep_within = [&](std::uint64_t* row, std::int32_t j, bool& differs) {
-        ++work;
+        const std::int32_t words = row_words(j);
+        work += words;
+        if (words == 1) {
+            if (!fresh) {
+                const std::uint64_t old = kept(j)[0];
+                row[0] &= old;
+                differs = row[0] != old;
+            }
+            return row[0] != 0;
+        }
         if (!fresh) {
             const std::uint64_t* const old = kept(j);
             for (std::int32_t w = 0; w < words; ++w)
@@ -1366,25 +1447,54 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
             }
         }
         std::uint64_t* const row = forward + std::size_t(j) * stride;
-        extract<fixed_words>(gap, lo[j], window, open);
-        if (j == 0) {
-            std::fill(seeds, seeds + words, 0);
-            seeds[0] = 1;
+        const std::int32_t at = base(j);
+        const std::int32_t count = width(j);
+        const std::int32_t words = words_of(count);
+        if (words == 1 && (j == 0 || row_words(j - 1) == 1)) {
+            // One word each, the common case once windows are kept.
+            const std::uint64_t gaps = word_at(gap, at) & low_bits(count);
+            std::uint64_t seed = 1;
+            if (j > 0) {
+                const std::uint64_t* const before =
+                    (state[j - 1] & forward_done) ? forward + std::size_t(j - 1) * stride : kept(j - 1);
+                const std::int32_t by = at - (base(j - 1) + runs[j - 1] + 1);
+                seed = by < 64 ? ((before[0] & fit_of(j - 1)[0]) >> by) & gaps : 0;
+            }
+            row[0] = seed | (((gaps + seed) ^ gaps) & gaps);
         } else {
-            const std::uint64_t* const before =
-                (state[j - 1] & forward_done) ? forward + std::size_t(j - 1) * stride : kept(j - 1);
-            const std::uint64_t* const fit = fit_of(j - 1);
-            for (std::int32_t w = 0; w < words; ++w)
-                seeds[w] = before[w] & fit[w] & open[w];
+            extract<fixed_words>(gap, at, count, open);
+            if (j == 0) {
+                assert(at == 0);
+                std::fill(seeds, seeds + words, 0);
+                seeds[0] = 1;
+            } else {
+                // Run j - 1 placed at each split of window j - 1, then its
+                // empty cell: the split after that, in window j.
+                const std::uint64_t* const before =
+                    (state[j - 1] & forward_done) ? forward + std::size_t(j - 1) * stride : kept(j - 1);
+                const std::uint64_t* const fit = fit_of(j - 1);
+                if constexpr (fresh) {
+                    // Every window from lo(j): they line up.
+                    for (std::int32_t w = 0; w < words; ++w)
+                        seeds[w] = before[w] & fit[w] & open[w];
+                } else {
+                    const std::int32_t before_words = row_words(j - 1);
+                    for (std::int32_t w = 0; w < before_words; ++w)
+                        placed[w] = before[w] & fit[w];
+                    move_bits(placed, before_words, at - (base(j - 1) + runs[j - 1] + 1), count, seeds);
+                    for (std::int32_t w = 0; w < words; ++w)
+                        seeds[w] &= open[w];
+                }
+            }
+            spread_up(seeds, open, words, row);
         }
-        spread_up(seeds, open, words, row);
         if (!keep_within(row, j, differs))
             return refuse();
         state[j] |= forward_done;
         touched[touched_count++] = j;
         ++j;
     }
-    if (!bit((state[k] & forward_done) ? forward + std::size_t(k) * stride : kept(k), window - 1))
+    if (!bit((state[k] & forward_done) ? forward + std::size_t(k) * stride : kept(k), n + 1 - base(k)))
         return refuse();
 
     // From the right, the same: window j reads the cells from its lowest
@@ -1408,19 +1518,43 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
             }
         }
         std::uint64_t* const row = backward + std::size_t(j) * stride;
-        extract<fixed_words>(may_empty, lo[j], window, open);   // bit d: the cell at split lo(j) + d may be empty
-        if (j == k) {
-            std::fill(seeds, seeds + words, 0);
-            seeds[(window - 1) / 64] = std::uint64_t(1) << ((window - 1) % 64);
+        const std::int32_t at = base(j);
+        const std::int32_t count = width(j);
+        const std::int32_t words = words_of(count);
+        if (words == 1 && (j == k || row_words(j + 1) == 1)) {
+            const std::uint64_t mask = low_bits(count);
+            std::uint64_t seed = std::uint64_t(1) << ((n + 1 - at) & 63);
+            if (j < k) {
+                const std::uint64_t* const after =
+                    (state[j + 1] & backward_done) ? backward + std::size_t(j + 1) * stride : kept(j + 1);
+                const std::int32_t by = base(j + 1) - (at + runs[j] + 1);
+                seed = by < 64 ? (after[0] << by) & fit_of(j)[0] & word_at(may_empty, at + runs[j]) & mask : 0;
+            }
+            row[0] = spread_down_word(seed, word_at(may_empty, at) & mask);
         } else {
-            const std::uint64_t* const after =
-                (state[j + 1] & backward_done) ? backward + std::size_t(j + 1) * stride : kept(j + 1);
-            const std::uint64_t* const fit = fit_of(j);
-            extract<fixed_words>(may_empty, lo[j] + runs[j], window, placed);   // the empty cell after the run
-            for (std::int32_t w = 0; w < words; ++w)
-                seeds[w] = after[w] & fit[w] & placed[w];
+            extract<fixed_words>(may_empty, at, count, open);   // bit d: the cell at split at + d may be empty
+            if (j == k) {
+                const std::int32_t last = n + 1 - at;
+                std::fill(seeds, seeds + words, 0);
+                seeds[last / 64] = std::uint64_t(1) << (last % 64);
+            } else {
+                // Run j placed at each split of window j, its empty cell,
+                // then a split of window j + 1.
+                const std::uint64_t* const after =
+                    (state[j + 1] & backward_done) ? backward + std::size_t(j + 1) * stride : kept(j + 1);
+                const std::uint64_t* const fit = fit_of(j);
+                extract<fixed_words>(may_empty, at + runs[j], count, placed);   // the empty cell after the run
+                if constexpr (fresh) {
+                    for (std::int32_t w = 0; w < words; ++w)
+                        seeds[w] = after[w] & fit[w] & placed[w];
+                } else {
+                    move_bits(after, row_words(j + 1), at + runs[j] + 1 - base(j + 1), count, seeds);
+                    for (std::int32_t w = 0; w < words; ++w)
+                        seeds[w] &= fit[w] & placed[w];
+                }
+            }
+            spread_down(seeds, open, words, row);
         }
-        spread_down(seeds, open, words, row);
         if (!keep_within(row, j, differs))
             return refuse();
         if (!(state[j] & forward_done))
@@ -1436,6 +1570,7 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
     // The new windows, in forward's rows, and which differ from the kept.
     for (std::int32_t t = 0; t < touched_count; ++t) {
         const std::int32_t j = touched[t];
+        const std::int32_t words = row_words(j);
         std::uint64_t* const row = forward + std::size_t(j) * stride;
         const std::uint64_t* const from_right = backward + std::size_t(j) * stride;
         if (!(state[j] & forward_done))
@@ -1470,6 +1605,13 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
     // Rows first..last (first growing from call to call) affected: their
     // cells join the last stretch when they meet it, or when the windows
     // reaching them meet its windows.
+    // Both ends of the cells a window reaches grow with j, and so does the
+    // first cell of each new stretch: the rows reaching a stretch are found
+    // by walking on from where the last search stopped.
+    std::int32_t low_scan = 0;   // no row before it reaches the last stretch begun
+    auto last_reaching = [&](std::int32_t from_row, std::int32_t to) {
+        return next_row(from_row + 1, k, [&](std::int32_t r) { return reach_low(r) > to; }) - 1;
+    };
     auto add_rows = [&](std::int32_t first, std::int32_t last) {
         const std::int32_t from = reach_low(first);
         const std::int32_t to = reach_high(last);
@@ -1477,13 +1619,12 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
             Redo& stretch = redo[redo_count - 1];
             if (to > stretch.to) {
                 stretch.to = to;
-                stretch.high_row =
-                    first_row(stretch.high_row, k, [&](std::int32_t r) { return reach_low(r) > to; }) - 1;
+                stretch.high_row = last_reaching(std::max(stretch.high_row, last), to);
             }
             return;
         }
-        Redo stretch{from, to, first_row(0, first, [&](std::int32_t r) { return reach_high(r) >= from; }),
-                     first_row(last, k, [&](std::int32_t r) { return reach_low(r) > to; }) - 1};
+        low_scan = next_row(low_scan, first, [&](std::int32_t r) { return reach_high(r) >= from; });
+        Redo stretch{from, to, low_scan, last_reaching(last, to)};
         if (redo_count > 0 && stretch.low_row <= redo[redo_count - 1].high_row) {
             Redo& before = redo[redo_count - 1];
             before.to = std::max(before.to, stretch.to);
@@ -1502,23 +1643,25 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
         // split is at or before it; both grow with c.
         std::int32_t cell_first = 0;
         std::int32_t cell_last = 0;
+        std::int32_t cell_read = -1;   // the change cell_first and cell_last are for
         while (t < touched_count || c < change_count) {
             while (t < touched_count && !(state[touched[t]] & row_changed))
                 ++t;
             std::int32_t first = k + 1;
             std::int32_t last = -1;
             const std::int32_t changed_row = t < touched_count ? touched[t] : k + 1;
-            if (c < change_count) {
+            if (c < change_count && cell_read != c) {
                 const std::int32_t cell = changed[c];
-                while (cell_first <= k && reach_high(cell_first) + 1 < cell)
-                    ++cell_first;
-                while (cell_last < k && splits[2 * (cell_last + 1)] <= cell)
-                    ++cell_last;
+                cell_first = next_row(cell_first, k, [&](std::int32_t r) { return reach_high(r) + 1 >= cell; });
+                cell_last = next_row(cell_last + 1, k, [&](std::int32_t r) { return splits[2 * r] > cell; }) - 1;
+                cell_read = c;
             }
             if (changed_row <= k && (c == change_count || std::max(0, changed_row - 1) <= cell_first)) {
+                // With the changed rows right after it.
                 first = std::max(0, changed_row - 1);
                 last = changed_row;
-                ++t;
+                for (++t; t < touched_count && touched[t] == last + 1 && (state[touched[t]] & row_changed); ++t)
+                    ++last;
             } else if (c < change_count) {
                 first = cell_first;
                 last = cell_last;
@@ -1542,25 +1685,61 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
         std::fill(can_gap + first_word, can_gap + end_word, 0);
         for (std::int32_t r = stretch.low_row; r <= stretch.high_row; ++r) {
             const std::uint64_t* const row = now(r);
-            or_at<fixed_words>(can_gap, lo[r], row, window);
-            ++work;
+            const std::int32_t at = base(r);
+            const std::int32_t count = width(r);
+            const std::int32_t words = words_of(count);
+            if (words == 1 && (r == k || (row_words(r + 1) == 1 && runs[r] <= 64))) {
+                or_word_at(can_gap, at, row[0]);
+                ++work;
+                if (r == k)
+                    continue;
+                const std::int32_t run = runs[r];
+                const std::int32_t by = base(r + 1) - (at + run + 1);
+                const std::uint64_t starts = by < 64 ? (now(r + 1)[0] << by) & row[0] & fit_of(r)[0] : 0;
+                if (starts == 0)
+                    continue;
+                // The run's cells from each start: two words, widened by
+                // doubling.
+                std::uint64_t low = starts;
+                std::uint64_t high = 0;
+                std::int32_t covered = 1;
+                while (covered < run) {
+                    const std::int32_t by_now = std::min(covered, run - covered);
+                    high |= (high << by_now) | ((low >> 1) >> (63 - by_now));
+                    low |= low << by_now;
+                    covered += by_now;
+                }
+                or_word_at(can_fill, at, low);
+                or_word_at(can_fill, at + 64, high);
+                continue;
+            }
+            or_at<fixed_words>(can_gap, at, row, count);
+            work += words;
             if (r == k)
                 continue;
-            const std::uint64_t* const next = now(r + 1);
             const std::uint64_t* const fit = fit_of(r);
             std::uint64_t any = 0;
-            for (std::int32_t w = 0; w < words; ++w) {
-                placed[w] = row[w] & fit[w] & next[w];
-                any |= placed[w];
+            if constexpr (fresh) {
+                const std::uint64_t* const next = now(r + 1);
+                for (std::int32_t w = 0; w < words; ++w) {
+                    placed[w] = row[w] & fit[w] & next[w];
+                    any |= placed[w];
+                }
+            } else {
+                move_bits(now(r + 1), row_words(r + 1), at + runs[r] + 1 - base(r + 1), count, placed);
+                for (std::int32_t w = 0; w < words; ++w) {
+                    placed[w] &= row[w] & fit[w];
+                    any |= placed[w];
+                }
             }
             if (any == 0)
                 continue;
-            const std::int32_t spread = window + runs[r] - 1;
+            const std::int32_t spread = count + runs[r] - 1;
             const std::int32_t spread_words = words_for(spread);
             std::fill(placed + words, placed + spread_words, 0);
             widen_by(placed, spread_words, runs[r]);
-            or_at(can_fill, lo[r], placed, spread);
-            work += (spread_words - 1) / words;
+            or_at(can_fill, at, placed, spread);
+            work += spread_words - words;
         }
         for (std::int32_t w = stretch.from / 64; w <= stretch.to / 64; ++w) {
             std::uint64_t open_cells = may_empty[w] & may_fill[w];
@@ -1582,14 +1761,29 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
         const std::int32_t r = touched[t];
         if (!(state[r] & row_changed))
             continue;
+        // Kept from its lowest split on.
         const std::uint64_t* const row = forward + std::size_t(r) * stride;
-        std::copy(row, row + words, kept(r));
-        memory.splits[2 * r] = lo[r] + lowest_bit(row, words);
-        memory.splits[2 * r + 1] = lo[r] + highest_bit(row, words);
+        const std::int32_t words = row_words(r);
+        const std::int32_t at = base(r);
+        const std::int32_t low = lowest_bit(row, words);
+        const std::int32_t high = highest_bit(row, words);
+        std::uint64_t* const to = kept(r);
+        const std::int32_t whole = low / 64;
+        const int shift = low % 64;
+        if (words == 1) {
+            to[0] = row[0] >> shift;
+        } else {
+            for (std::int32_t w = 0; w + whole < words; ++w) {
+                const bool next = shift != 0 && w + whole + 1 < words;
+                to[w] = (row[w + whole] >> shift) | (next ? row[w + whole + 1] << (64 - shift) : 0);
+            }
+        }
+        splits[2 * r] = at + low;
+        splits[2 * r + 1] = at + high;
     }
     std::copy(cells, cells + n, memory.cells);
     memory.kept = true;
-    steps += 18 * work * words + n / 8 + k + 1;
+    steps += 18 * work + n / 8 + k + 1;
     return true;
 }
 
@@ -1626,7 +1820,10 @@ bool worth_keeping(const std::uint8_t* line, std::int32_t low, std::int32_t high
     std::int32_t i = 0;
     for (; i + 8 <= length; i += 8) {
         const std::uint64_t word = cells_word(cells + i);
-        open += std::popcount(~(((word & low_seven) + low_seven) | word | low_seven));
+        // The top bit of each zero byte, summed byte by byte with one
+        // multiplication (x86-64 has no popcount instruction by default).
+        const std::uint64_t zero_tops = ~(((word & low_seven) + low_seven) | word | low_seven);
+        open += std::int32_t(((zero_tops >> 7) * 0x0101010101010101ull) >> 56);
     }
     for (; i < length; ++i)
         open += cells[i] == unknown;
@@ -1681,17 +1878,19 @@ bool solve_line_again(const LineClue& clue, std::uint8_t* cells, std::int32_t le
     }
     if (!fresh)
         steps += n / 4;
+    if (!fresh)
+        return solve_again<false, 0>(clue, cells, n, window, memory, scratch, steps, changed, change_count);
     switch (words_for(window)) {
     case 1:
-        return solve_again<1>(clue, cells, n, window, memory, scratch, steps, fresh, changed, change_count);
+        return solve_again<true, 1>(clue, cells, n, window, memory, scratch, steps, changed, change_count);
     case 2:
-        return solve_again<2>(clue, cells, n, window, memory, scratch, steps, fresh, changed, change_count);
+        return solve_again<true, 2>(clue, cells, n, window, memory, scratch, steps, changed, change_count);
     case 3:
-        return solve_again<3>(clue, cells, n, window, memory, scratch, steps, fresh, changed, change_count);
+        return solve_again<true, 3>(clue, cells, n, window, memory, scratch, steps, changed, change_count);
     case 4:
-        return solve_again<4>(clue, cells, n, window, memory, scratch, steps, fresh, changed, change_count);
+        return solve_again<true, 4>(clue, cells, n, window, memory, scratch, steps, changed, change_count);
     default:
-        return solve_again<0>(clue, cells, n, window, memory, scratch, steps, fresh, changed, change_count);
+        return solve_again<true, 0>(clue, cells, n, window, memory, scratch, steps, changed, change_count);
     }
 }
 

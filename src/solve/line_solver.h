@@ -98,12 +98,13 @@ bool solve_line(const LineClue& clue, std::uint8_t* cells, std::int32_t length, 
 
 // What a line keeps from one solve to the next so that the next solve
 // redoes only what the cells changed since then can reach: per run count
-// j = 0..k, the window of splits lo(j) .. lo(j) + slack (as in the tables
-// above, over the whole line) holding the splits that lie on some
-// arrangement agreeing with the known cells, the lowest and highest of them,
-// and the cells as the solve left them.
+// j = 0..k, the splits (as in the tables above, over the whole line) that
+// lie on some arrangement agreeing with the known cells, the lowest and
+// highest of them, and the cells as the solve left them. Window j holds
+// those splits from its lowest one on, bit d for split lowest + d, so that
+// a window whose splits lie close together takes one word.
 struct LineMemory {
-    std::uint64_t* rows = nullptr;    // k + 1 windows, line_memory_words in all
+    std::uint64_t* rows = nullptr;    // k + 1 windows of line_memory_words / (k + 1) words each
     std::int32_t* splits = nullptr;   // per window: its lowest and highest split
     std::uint8_t* cells = nullptr;    // the line's cells after the last solve
     bool kept = false;                // false: nothing kept, the next solve starts afresh
