@@ -92,6 +92,61 @@ Outcome line_logic(const std::vector<ClueList>& columns, const std::vector<ClueL
     return outcome;
 }
 
+// A givens search's trials on a board that remembers its line solves, in a
+// cache of many slots and in one of two (where solves keep pushing each
+// other out): every trial sets the same cells in the same order in the same
+// steps as on a board without one, while some trials are kept as givens and
+// the states move on; the cache is used.
+TEST(LineCache, TrialsComeOutAsWithout)
+{
+    const Nonogram record = record_of(random_picture(40, 30, 21, 45));
+    std::vector<ClueList> columns;
+    std::vector<ClueList> rows;
+    compute_clues(record, columns, rows);
+    struct Trial {
+        std::vector<std::int32_t> set;
+        std::int64_t steps = 0;
+    };
+    auto trials = [&](solve::LineCache* cache) {
+        solve::Board board;
+        board.line_cache = cache;
+        solve::prepare_board(board, 40, 30, columns, rows, record.cells.get(), std::numeric_limits<std::int64_t>::max());
+        for (std::int32_t line = 0; line < solve::line_count(board); ++line)
+            solve::enqueue(board, line);
+        EXPECT_EQ(solve::propagate(board), solve::Flow::ok);
+        std::vector<Trial> made;
+        for (int pass = 0; pass < 3; ++pass) {
+            for (std::size_t cell = 0; cell < board.cells.size(); ++cell) {
+                if (board.cells[cell] != solve::unknown || board.guide[cell] != solve::filled)
+                    continue;
+                const std::size_t mark = board.trail.size();
+                const std::int64_t steps = board.steps;
+                solve::set_cell(board, cell, solve::filled);
+                EXPECT_EQ(solve::propagate(board), solve::Flow::ok);
+                made.push_back(Trial{{board.trail.begin() + std::ptrdiff_t(mark), board.trail.end()}, board.steps - steps});
+                // Now and then the trial stays, as a given does.
+                if (made.size() % 41 != 0)
+                    solve::undo(board, mark);
+            }
+        }
+        return made;
+    };
+    const std::vector<Trial> plain = trials(nullptr);
+    ASSERT_GT(plain.size(), 200u);
+    for (const auto& [slots, least_found] : {std::pair{std::size_t(4096), 100}, std::pair{std::size_t(2), 10}}) {
+        SCOPED_TRACE(slots);
+        solve::LineCache cache;
+        solve::prepare_line_cache(cache, 40, slots);
+        const std::vector<Trial> remembered = trials(&cache);
+        ASSERT_EQ(remembered.size(), plain.size());
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            ASSERT_EQ(remembered[i].set, plain[i].set) << "trial " << i;
+            ASSERT_EQ(remembered[i].steps, plain[i].steps) << "trial " << i;
+        }
+        EXPECT_GT(cache.found, least_found);
+    }
+}
+
 // At 200 cells a side every line is solved afresh each time; at 300 the
 // long lines keep their windows between solves.
 class LineLogicThreads : public ::testing::TestWithParam<std::int32_t> {};

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cassert>
 #include <cstring>
 #include <new>
@@ -508,7 +509,90 @@ void solve_batch_lines(void* context, std::int32_t index)
     }
 }
 
+// A hash of what a line solve reads: the line, its known ends, its cells
+// between them.
+std::uint64_t solve_hash(std::int32_t line, const LineEnds& ends, const std::uint8_t* cells, std::size_t count)
+{
+    auto mix = [](std::uint64_t hash, std::uint64_t value) {
+        hash = (hash ^ value) * 0x9E3779B97F4A7C15ull;
+        return hash ^ (hash >> 29);
+    };
+    std::uint64_t hash = mix(std::uint64_t(std::uint32_t(line)) << 32 | std::uint32_t(ends.left),
+                             std::uint64_t(std::uint32_t(ends.right)) << 32 | std::uint32_t(ends.left_runs));
+    hash = mix(hash, std::uint64_t(std::uint32_t(ends.right_runs)) << 32 | count);
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, cells + i, 8);
+        hash = mix(hash, word);
+    }
+    if (i < count) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, cells + i, count - i);
+        hash = mix(hash, word);
+    }
+    return hash;
+}
+
+bool same_ends(const LineEnds& a, const LineEnds& b)
+{
+    return a.left == b.left && a.left_runs == b.left_runs && a.right == b.right && a.right_runs == b.right_runs;
+}
+
+// solve_queued_line for a line that keeps no windows, through the board's
+// cache: a solve that read the same is taken from there, cells, ends and
+// steps; another is solved and remembered when it finds an arrangement.
+bool solve_remembered(Board& board, std::int32_t line, const Stretch& stretch, std::uint8_t* cells)
+{
+    LineCache& cache = *board.line_cache;
+    LineEnds& ends = board.ends[std::size_t(line)];
+    const auto count = std::size_t(stretch.high - stretch.low);
+    std::uint8_t* const read = cells + stretch.low;
+    const std::uint64_t hash = solve_hash(line, ends, read, count);
+    const std::size_t index = std::size_t(hash) & (cache.slots.size() - 1);
+    LineCacheSlot& slot = cache.slots[index];
+    std::uint8_t* const before = cache.cells.get() + index * 2 * std::size_t(cache.most_cells);
+    std::uint8_t* const after = before + cache.most_cells;
+    if (slot.hash == hash && slot.line == line && slot.count == std::int32_t(count) &&
+        same_ends(slot.ends_before, ends) && std::memcmp(before, read, count) == 0) {
+        std::memcpy(read, after, count);
+        ends = slot.ends_after;
+        board.steps += slot.steps;
+        ++cache.found;
+        return true;
+    }
+    const LineEnds ends_before = ends;
+    const std::int64_t steps = board.steps;
+    std::memcpy(before, read, count);
+    const bool solved = solve_queued_line(board, line, cells, stretch.length, board.scratch, board.steps, &ends);
+    slot.line = -1;
+    if (solved) {
+        slot = LineCacheSlot{hash, line, std::int32_t(count), ends_before, ends, board.steps - steps};
+        std::memcpy(after, read, count);
+    }
+    return solved;
+}
+
 } // namespace
+
+std::size_t line_cache_slots(std::size_t cells)
+{
+    return std::clamp(std::bit_ceil(2 * std::max<std::size_t>(cells, 1)), std::size_t(1024), std::size_t(16384));
+}
+
+void prepare_line_cache(LineCache& cache, std::int32_t most_cells, std::size_t slots)
+{
+    assert(most_cells > 0 && std::has_single_bit(slots));
+    cache.most_cells = most_cells;
+    cache.slots.assign(slots, LineCacheSlot{});
+    // Only a slot's line says whether it holds anything.
+    cache.cells = std::make_unique_for_overwrite<std::uint8_t[]>(slots * 2 * std::size_t(most_cells));
+}
+
+std::size_t line_cache_bytes(const LineCache& cache)
+{
+    return bytes_of(cache.slots) + (cache.cells ? cache.slots.size() * 2 * std::size_t(cache.most_cells) : 0);
+}
 
 Flow propagate(Board& board)
 {
@@ -576,8 +660,12 @@ Flow propagate(Board& board)
         std::copy(stretch.from + stretch.low, stretch.from + stretch.high, cells + stretch.low);
         board.steps += copy_steps(stretch);
         const std::int64_t before = board.steps;
+        const bool remembered = board.line_cache != nullptr && stretch.length <= board.line_cache->most_cells &&
+                                board.kept_at[std::size_t(line)].rows < 0;
         const bool solved =
-            solve_queued_line(board, line, cells, stretch.length, board.scratch, board.steps, &board.ends[std::size_t(line)]);
+            remembered ? solve_remembered(board, line, stretch, cells)
+                       : solve_queued_line(board, line, cells, stretch.length, board.scratch, board.steps,
+                                           &board.ends[std::size_t(line)]);
         if (!solved) {
             clear_queue(board);
             return Flow::contradiction;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "core/workers.h"
@@ -91,6 +92,38 @@ struct KeptAt {
     std::int64_t cells = 0;
 };
 
+// Line solves remembered by what they read: the line, its known ends and
+// its cells between them. A search for givens solves the same short lines
+// in the same states again and again, one trial after another; a solve found
+// here is taken with the cells, ends and steps it gave, so that nothing but
+// the time changes. Direct-mapped: each solve goes to the one slot its hash
+// names, over the one there.
+struct LineCacheSlot {
+    std::uint64_t hash = 0;
+    std::int32_t line = -1;   // -1: empty
+    std::int32_t count = 0;   // cells read
+    LineEnds ends_before;
+    LineEnds ends_after;
+    std::int64_t steps = 0;
+};
+
+struct LineCache {
+    std::int32_t most_cells = 0;          // the longest line it takes
+    std::int64_t found = 0;               // solves taken from it
+    std::vector<LineCacheSlot> slots;     // a power of two of them
+    std::unique_ptr<std::uint8_t[]> cells;   // per slot: the cells read, then as the solve left them
+};
+
+// Pictures whose lines are all this short remember their line solves where
+// many trials repeat them, in line_cache_slots(cells) slots: about two a
+// cell, from 1,024 to 16,384 (4 MB at 100 x 75).
+inline constexpr std::int32_t cached_line_most = 128;
+std::size_t line_cache_slots(std::size_t cells);
+
+// A cache of slots for lines of at most most_cells cells.
+void prepare_line_cache(LineCache& cache, std::int32_t most_cells, std::size_t slots);
+std::size_t line_cache_bytes(const LineCache& cache);
+
 struct Board {
     std::int32_t width = 0;
     std::int32_t height = 0;
@@ -133,6 +166,7 @@ struct Board {
     std::int64_t steps = 0;
     std::int64_t bound = 0;
     LineWorkers* workers = nullptr;   // none: every line is solved on this thread
+    LineCache* line_cache = nullptr;  // where line solves on this thread are remembered, if anywhere
     // The lines solved lately, rows or columns up to the first of the other
     // kind: their steps and the cells they set; and whether the last such
     // run cost enough for each cell it set to be worth sharing out.

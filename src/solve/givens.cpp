@@ -94,12 +94,15 @@ struct Reach {
 
 struct Finder {
     Board board;
+    LineCache line_cache;                // the trials' line solves, on pictures of short lines
     std::size_t cell_total = 0;
     std::size_t root = 0;                // trail length at line logic's fixed point from the clues alone
     bool spent = false;                  // the bound ran out
     std::vector<std::int32_t> score;     // per cell: cells its trial fixed, while fresh
     std::vector<Reach> reach;            // per cell: the lines that trial solved
     std::vector<std::uint8_t> fresh;     // per cell: score and reach hold for the current state
+    std::vector<std::int32_t> fresh_cells;  // the cells fresh holds, in no order
+    std::vector<std::int32_t> candidates;   // for exact choices: the unknown filled cells, in reading order
     std::vector<std::int32_t> passed;    // per cell: the round in which a trial of an earlier cell fixed it
     std::vector<std::int32_t> covered;   // per cell, for exact choices: the last round in which a trial fixed it,
     std::vector<std::int32_t> cover_score;  // and the least score of such trials in that round
@@ -158,7 +161,8 @@ std::int64_t add_given(Finder& finder, std::size_t cell)
 }
 
 // Marks as stale every fresh score whose trial touched a row or column that
-// the cells set since mark changed.
+// the cells set since mark changed. The steps count a pass over every cell,
+// as when the fresh ones were found that way; they are read from their list.
 void refresh_after(Finder& finder, std::size_t mark)
 {
     Board& board = finder.board;
@@ -178,9 +182,9 @@ void refresh_after(Finder& finder, std::size_t mark)
     board.steps += static_cast<std::int64_t>(finder.cell_total + rows.size() + columns.size() +
                                              (board.trail.size() - mark));
     const auto height = std::size_t(board.height);
-    for (std::size_t cell = 0; cell < finder.cell_total; ++cell) {
-        if (!finder.fresh[cell])
-            continue;
+    std::vector<std::int32_t>& fresh_cells = finder.fresh_cells;
+    for (std::size_t i = 0; i < fresh_cells.size();) {
+        const auto cell = std::size_t(fresh_cells[i]);
         const Reach& reach = finder.reach[cell];
         bool touched = false;
         if (reach.count < 0) {
@@ -193,8 +197,13 @@ void refresh_after(Finder& finder, std::size_t mark)
                                         : columns[line - height + 1] != columns[line - height];
             }
         }
-        if (touched)
+        if (touched) {
             finder.fresh[cell] = 0;
+            fresh_cells[i] = fresh_cells.back();
+            fresh_cells.pop_back();
+        } else {
+            ++i;
+        }
     }
 }
 
@@ -254,6 +263,8 @@ bool evaluate(Finder& finder, std::size_t cell, std::int32_t round)
         reach.lines[3] = right;
     }
     finder.reach[cell] = reach;
+    if (!finder.fresh[cell])
+        finder.fresh_cells.push_back(static_cast<std::int32_t>(cell));
     finder.fresh[cell] = 1;
     return true;
 }
@@ -276,15 +287,22 @@ std::int64_t best_candidate(Finder& finder, std::int32_t round)
     };
     std::vector<Scored>& stale = finder.stale;
     stale.clear();
+    // The steps count a pass over every cell; the candidates are read from
+    // their list, in reading order, which drops those fixed since.
     board.steps += static_cast<std::int64_t>(finder.cell_total);
-    for (std::size_t cell = 0; cell < finder.cell_total; ++cell) {
+    std::vector<std::int32_t>& candidates = finder.candidates;
+    std::size_t still = 0;
+    for (const std::int32_t open : candidates) {
+        const auto cell = std::size_t(open);
         if (!is_candidate(board, cell))
             continue;
+        candidates[still++] = open;
         if (!finder.fresh[cell])
             stale.push_back(Scored{finder.score[cell], static_cast<std::int32_t>(cell)});
         else if (beats(finder.score[cell], cell))
             best = static_cast<std::int64_t>(cell), best_score = finder.score[cell];
     }
+    candidates.resize(still);
     std::sort(stale.begin(), stale.end(), [](const Scored& p, const Scored& q) { return before(q, p); });
     board.steps += static_cast<std::int64_t>(stale.size()) * (1 + std::int64_t(std::bit_width(stale.size())));
     for (const Scored& last : stale) {
@@ -373,6 +391,7 @@ bool choose_greedily(Finder& finder, std::int64_t share, std::size_t kept, bool 
     undo(board, finder.root);
     finder.chosen.resize(kept);
     std::fill(finder.fresh.begin(), finder.fresh.end(), 0);
+    finder.fresh_cells.clear();
     std::fill(finder.covered.begin(), finder.covered.end(), -1);
     std::fill(finder.passed.begin(), finder.passed.end(), -1);
     // A candidate never tried goes on top of the lazy heap, to be tried
@@ -391,6 +410,11 @@ bool choose_greedily(Finder& finder, std::int64_t share, std::size_t kept, bool 
                                    : lazy                                  ? board.steps + share / 2
                                                                            : std::numeric_limits<std::int64_t>::max();
     bool exact = true;
+    finder.candidates.clear();
+    if (board.steps < exact_end)
+        for (std::size_t cell = 0; cell < finder.cell_total; ++cell)
+            if (is_candidate(board, cell))
+                finder.candidates.push_back(static_cast<std::int32_t>(cell));
     const std::int64_t start = board.steps;
     finder.exact_choices = kept;
     finder.exact_steps = 0;
@@ -831,7 +855,8 @@ void add_every_unknown(Finder& finder, std::vector<std::int32_t>& givens)
 
 std::size_t finder_bytes(const Finder& finder)
 {
-    return board_bytes(finder.board) + bytes_of(finder.score) + bytes_of(finder.reach) + bytes_of(finder.fresh) +
+    return board_bytes(finder.board) + line_cache_bytes(finder.line_cache) + bytes_of(finder.score) +
+           bytes_of(finder.reach) + bytes_of(finder.fresh) + bytes_of(finder.fresh_cells) + bytes_of(finder.candidates) +
            bytes_of(finder.passed) + bytes_of(finder.changed_rows) + bytes_of(finder.changed_columns) +
            bytes_of(finder.chosen) + bytes_of(finder.trying) + bytes_of(finder.kept) + bytes_of(finder.keep) +
            bytes_of(finder.heap) + bytes_of(finder.is_given) + bytes_of(finder.tested) +
@@ -859,6 +884,12 @@ void find_on(Finder& finder, const Nonogram& nonogram, const std::vector<ClueLis
     if (board.unknown_count == 0)
         return;
     finder.root = board.trail.size();
+    // Trials on short lines solve the same lines in the same states again
+    // and again.
+    if (std::max(board.width, board.height) <= cached_line_most) {
+        prepare_line_cache(finder.line_cache, std::max(board.width, board.height), line_cache_slots(finder.cell_total));
+        board.line_cache = &finder.line_cache;
+    }
     board.bound = board.steps > std::numeric_limits<std::int64_t>::max() - step_bound ? std::numeric_limits<std::int64_t>::max()
                                                                                : board.steps + step_bound;
 
