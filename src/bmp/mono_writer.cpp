@@ -28,11 +28,16 @@
 #include "bmp/mono_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
 #include "bmp/byte_order.h"
 #include "core/file_replace.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -69,15 +74,49 @@ inline std::uint32_t pack_group(const std::uint8_t* pixels)
            pack_eight(pixels + 24);
 }
 
+#if defined(__SSE2__)
+// Each byte's bits in the opposite order.
+constexpr auto reversed_bytes = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (unsigned b = 0; b < 256; ++b)
+        for (unsigned i = 0; i < 8; ++i)
+            if (b >> i & 1u)
+                table[b] |= static_cast<std::uint8_t>(0x80u >> i);
+    return table;
+}();
+
+// Sixteen canvas bytes, leftmost first, as sixteen bits, leftmost in bit 0:
+// shifting each 16-bit lane left by 7 moves each byte's low bit to its top
+// bit, which is what movemask gathers.
+inline std::uint32_t pack_sixteen(const std::uint8_t* pixels)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_slli_epi16(bytes, 7)));
+}
+#endif
+
 // One canvas row of width pixels into groups * 4 file bytes.
 void pack_row(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t groups, std::uint8_t* out)
 {
     const std::uint32_t full = width / 32;
+#if defined(__SSE2__)
+    // Sixteen pixels a compare where the machine has SSE2 (every x86-64);
+    // the file's bytes hold their leftmost pixel in the top bit.
+    for (std::uint32_t g = 0; g < full; ++g) {
+        const std::uint32_t left = pack_sixteen(pixels + 32 * g);
+        const std::uint32_t right = pack_sixteen(pixels + 32 * g + 16);
+        out[4 * g] = reversed_bytes[left & 0xFFu];
+        out[4 * g + 1] = reversed_bytes[left >> 8];
+        out[4 * g + 2] = reversed_bytes[right & 0xFFu];
+        out[4 * g + 3] = reversed_bytes[right >> 8];
+    }
+#else
     for (std::uint32_t g = 0; g < full; ++g) {
         std::uint32_t group = pack_group(pixels + 32 * g);
         to_big_endian(group);
         std::memcpy(out + 4 * g, &group, 4);
     }
+#endif
     if (full < groups) {
         // The last group: its bits past the row's end stay 0.
         std::uint8_t tail[32] = {};
