@@ -121,6 +121,8 @@ struct Finder {
     std::vector<Scored> stale;           // a round's stale scores, the highest first
     std::size_t open_words = 0;          // words of a set of cells, or 0 when open_without is not kept
     std::vector<std::uint64_t> open_without;  // per given being traded: see note_open_without
+    std::vector<std::uint64_t> replacing;     // per given being traded: the same, of its replacements alone
+    bool replacements_tried = false;          // those are worked out (more than two givens)
     std::vector<std::int32_t> pair_count;     // prefix counts of the others a trade with swap.a may pair with
 };
 
@@ -674,9 +676,19 @@ bool on_halves(Finder& finder, const std::vector<std::int32_t>& givens, std::siz
 // while they take at most 16 MB.
 constexpr std::size_t most_open_bytes = std::size_t(16) << 20;
 
-const std::uint64_t* open_bits(const Finder& finder, std::size_t given)
+// Of those cells, the ones that replace the given alone: line logic fixes
+// every cell from them and every other given. A cell that replaces a pair
+// of givens replaces each of the two alone (line logic knows no less from
+// more known cells), so only cells of both pairs' sets are tried, and a pair
+// whose sets have none in common is passed over. A given that leaves more
+// than this many filled cells open is not tried cell by cell: all of them
+// stand as its replacements; nor are any given's when there are only two
+// (their one pair tries fewer cells than that would).
+constexpr std::size_t most_replacement_trials = swap_trials;
+
+const std::uint64_t* replacing_bits(const Finder& finder, std::size_t given)
 {
-    return finder.open_without.data() + given * finder.open_words;
+    return finder.replacing.data() + given * finder.open_words;
 }
 
 bool is_open(const std::uint64_t* bits, std::size_t cell)
@@ -693,11 +705,30 @@ bool note_open_without(Finder& finder, const std::vector<std::int32_t>& givens, 
     Board& board = finder.board;
     if (last - first == 1) {
         std::uint64_t* bits = finder.open_without.data() + first * finder.open_words;
+        std::uint64_t* replacing = finder.replacing.data() + first * finder.open_words;
         std::fill(bits, bits + finder.open_words, 0);
         board.steps += static_cast<std::int64_t>(finder.cell_total);
+        std::size_t open = 0;
         for (std::size_t cell = 0; cell < finder.cell_total; ++cell)
-            if (is_candidate(board, cell))
+            if (is_candidate(board, cell)) {
                 bits[cell / 64] |= std::uint64_t(1) << (cell % 64);
+                ++open;
+            }
+        if (open > most_replacement_trials || !finder.replacements_tried) {
+            std::copy(bits, bits + finder.open_words, replacing);
+            return true;
+        }
+        std::fill(replacing, replacing + finder.open_words, 0);
+        for (std::size_t word = 0; word < finder.open_words; ++word)
+            for (std::uint64_t left = bits[word]; left != 0; left &= left - 1) {
+                const std::size_t cell = word * 64 + std::size_t(std::countr_zero(left));
+                const std::size_t mark = board.trail.size();
+                if (add_given(finder, cell) < 0)
+                    return false;
+                if (board.unknown_count == 0)
+                    replacing[word] |= std::uint64_t(1) << (cell % 64);
+                undo(board, mark);
+            }
         return true;
     }
     return on_halves(
@@ -728,16 +759,17 @@ bool try_replacements(Finder& finder, std::int32_t a, std::int32_t b, Swap& swap
     const std::size_t trials = std::min(near.size(), swap_trials);
     std::partial_sort(near.begin(), near.begin() + std::ptrdiff_t(trials), near.end(),
                       [](const Scored& p, const Scored& q) { return before(q, p); });
-    const std::uint64_t* open_a = finder.open_words != 0 ? open_bits(finder, swap.a_index) : nullptr;
+    const std::uint64_t* open_a = finder.open_words != 0 ? replacing_bits(finder, swap.a_index) : nullptr;
     const std::uint64_t* open_b = nullptr;
     if (open_a != nullptr) {
         const auto b_index = std::size_t(std::lower_bound(finder.trying.begin(), finder.trying.end(), b) -
                                          finder.trying.begin());
-        open_b = open_bits(finder, b_index < swap.a_index ? b_index : b_index + 1);
+        open_b = replacing_bits(finder, b_index < swap.a_index ? b_index : b_index + 1);
     }
     for (std::size_t i = 0; i < trials; ++i) {
         const auto cell = std::size_t(near[i].cell);
-        // A cell known without a, or without b, fails (see most_open_bytes).
+        // A cell that does not replace a alone, or b alone, fails (see
+        // most_replacement_trials).
         if (open_a != nullptr && (!is_open(open_a, cell) || !is_open(open_b, cell)))
             continue;
         const std::size_t mark = board.trail.size();
@@ -790,9 +822,11 @@ void trade_pairs(Finder& finder, std::vector<std::int32_t>& givens, std::int64_t
     bool noted = false;   // open_without holds for givens
     for (std::size_t a = 0; a + 1 < givens.size() && !finder.spent;) {
         const std::size_t words = (finder.cell_total + 63) / 64;
-        if (!noted && givens.size() * words * sizeof(std::uint64_t) <= most_open_bytes) {
+        if (!noted && 2 * givens.size() * words * sizeof(std::uint64_t) <= most_open_bytes) {
             finder.open_words = words;
             finder.open_without.resize(givens.size() * words);
+            finder.replacing.resize(givens.size() * words);
+            finder.replacements_tried = givens.size() > 2;
             undo(board, finder.root);
             if (!note_open_without(finder, givens, 0, givens.size()))
                 break;
@@ -806,12 +840,12 @@ void trade_pairs(Finder& finder, std::vector<std::int32_t>& givens, std::int64_t
         swap.a = givens[a];
         swap.a_index = a;
         if (finder.open_words != 0) {
-            // The others after a that leave open a filled cell a leaves open.
-            const std::uint64_t* open_a = open_bits(finder, a);
+            // The others after a that some cell replacing a replaces too.
+            const std::uint64_t* open_a = replacing_bits(finder, a);
             finder.pair_count.assign(1, 0);
             board.steps += static_cast<std::int64_t>(others.size() * words);
             for (std::size_t i = 0; i < others.size(); ++i) {
-                const std::uint64_t* open_b = open_bits(finder, i < a ? i : i + 1);
+                const std::uint64_t* open_b = replacing_bits(finder, i < a ? i : i + 1);
                 bool common = false;
                 for (std::size_t w = 0; w < words && !common && i >= a; ++w)
                     common = (open_a[w] & open_b[w]) != 0;
@@ -861,7 +895,7 @@ std::size_t finder_bytes(const Finder& finder)
            bytes_of(finder.chosen) + bytes_of(finder.trying) + bytes_of(finder.kept) + bytes_of(finder.keep) +
            bytes_of(finder.heap) + bytes_of(finder.is_given) + bytes_of(finder.tested) +
            bytes_of(finder.opened) + bytes_of(finder.stale) + bytes_of(finder.covered) + bytes_of(finder.cover_score) +
-           bytes_of(finder.open_without) + bytes_of(finder.pair_count);
+           bytes_of(finder.open_without) + bytes_of(finder.replacing) + bytes_of(finder.pair_count);
 }
 
 void find_on(Finder& finder, const Nonogram& nonogram, const std::vector<ClueList>& column_clues,
