@@ -122,7 +122,7 @@ struct Finder {
     std::size_t open_words = 0;          // words of a set of cells, or 0 when open_without is not kept
     std::vector<std::uint64_t> open_without;  // per given being traded: see note_open_without
     std::vector<std::uint64_t> replacing;     // per given being traded: the same, of its replacements alone
-    bool replacements_tried = false;          // those are worked out (more than two givens)
+    bool replacements_tried = false;          // those are worked out (more than two givens, room for them)
     std::vector<std::int32_t> pair_count;     // prefix counts of the others a trade with swap.a may pair with
 };
 
@@ -683,12 +683,15 @@ constexpr std::size_t most_open_bytes = std::size_t(16) << 20;
 // whose sets have none in common is passed over. A given that leaves more
 // than this many filled cells open is not tried cell by cell: all of them
 // stand as its replacements; nor are any given's when there are only two
-// (their one pair tries fewer cells than that would).
+// (their one pair tries fewer cells than that would), or when the two sets
+// of every given would take more than most_open_bytes: the open cells then
+// stand for them.
 constexpr std::size_t most_replacement_trials = swap_trials;
 
 const std::uint64_t* replacing_bits(const Finder& finder, std::size_t given)
 {
-    return finder.replacing.data() + given * finder.open_words;
+    const std::vector<std::uint64_t>& bits = finder.replacements_tried ? finder.replacing : finder.open_without;
+    return bits.data() + given * finder.open_words;
 }
 
 bool is_open(const std::uint64_t* bits, std::size_t cell)
@@ -705,7 +708,6 @@ bool note_open_without(Finder& finder, const std::vector<std::int32_t>& givens, 
     Board& board = finder.board;
     if (last - first == 1) {
         std::uint64_t* bits = finder.open_without.data() + first * finder.open_words;
-        std::uint64_t* replacing = finder.replacing.data() + first * finder.open_words;
         std::fill(bits, bits + finder.open_words, 0);
         board.steps += static_cast<std::int64_t>(finder.cell_total);
         std::size_t open = 0;
@@ -714,7 +716,10 @@ bool note_open_without(Finder& finder, const std::vector<std::int32_t>& givens, 
                 bits[cell / 64] |= std::uint64_t(1) << (cell % 64);
                 ++open;
             }
-        if (open > most_replacement_trials || !finder.replacements_tried) {
+        if (!finder.replacements_tried)
+            return true;
+        std::uint64_t* replacing = finder.replacing.data() + first * finder.open_words;
+        if (open > most_replacement_trials) {
             std::copy(bits, bits + finder.open_words, replacing);
             return true;
         }
@@ -822,11 +827,12 @@ void trade_pairs(Finder& finder, std::vector<std::int32_t>& givens, std::int64_t
     bool noted = false;   // open_without holds for givens
     for (std::size_t a = 0; a + 1 < givens.size() && !finder.spent;) {
         const std::size_t words = (finder.cell_total + 63) / 64;
-        if (!noted && 2 * givens.size() * words * sizeof(std::uint64_t) <= most_open_bytes) {
+        if (!noted && givens.size() * words * sizeof(std::uint64_t) <= most_open_bytes) {
             finder.open_words = words;
             finder.open_without.resize(givens.size() * words);
-            finder.replacing.resize(givens.size() * words);
-            finder.replacements_tried = givens.size() > 2;
+            finder.replacements_tried =
+                givens.size() > 2 && 2 * givens.size() * words * sizeof(std::uint64_t) <= most_open_bytes;
+            finder.replacing.resize(finder.replacements_tried ? givens.size() * words : 0);
             undo(board, finder.root);
             if (!note_open_without(finder, givens, 0, givens.size()))
                 break;
