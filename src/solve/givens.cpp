@@ -123,6 +123,7 @@ struct Finder {
     std::vector<std::uint64_t> open_without;  // per given being traded: see note_open_without
     std::vector<std::uint64_t> replacing;     // per given being traded: the same, of its replacements alone
     bool replacements_tried = false;          // those are worked out (more than two givens, room for them)
+    std::vector<std::int32_t> ruled_out;      // per cell: the given it is known not to replace alone
     std::vector<std::int32_t> pair_count;     // prefix counts of the others a trade with swap.a may pair with
 };
 
@@ -724,14 +725,25 @@ bool note_open_without(Finder& finder, const std::vector<std::int32_t>& givens, 
             return true;
         }
         std::fill(replacing, replacing + finder.open_words, 0);
+        // A cell that does not replace the given rules out every filled cell
+        // its trial fixed: line logic knows no more from any of them.
+        const auto leaf = static_cast<std::int32_t>(first);
         for (std::size_t word = 0; word < finder.open_words; ++word)
             for (std::uint64_t left = bits[word]; left != 0; left &= left - 1) {
                 const std::size_t cell = word * 64 + std::size_t(std::countr_zero(left));
+                if (finder.ruled_out[cell] == leaf)
+                    continue;
                 const std::size_t mark = board.trail.size();
                 if (add_given(finder, cell) < 0)
                     return false;
-                if (board.unknown_count == 0)
+                if (board.unknown_count == 0) {
                     replacing[word] |= std::uint64_t(1) << (cell % 64);
+                } else {
+                    board.steps += static_cast<std::int64_t>(board.trail.size() - mark);
+                    for (std::size_t i = mark + 1; i < board.trail.size(); ++i)
+                        if (board.guide[std::size_t(board.trail[i])] == filled)
+                            finder.ruled_out[std::size_t(board.trail[i])] = leaf;
+                }
                 undo(board, mark);
             }
         return true;
@@ -833,6 +845,7 @@ void trade_pairs(Finder& finder, std::vector<std::int32_t>& givens, std::int64_t
             finder.replacements_tried =
                 givens.size() > 2 && 2 * givens.size() * words * sizeof(std::uint64_t) <= most_open_bytes;
             finder.replacing.resize(finder.replacements_tried ? givens.size() * words : 0);
+            finder.ruled_out.assign(finder.replacements_tried ? finder.cell_total : 0, -1);
             undo(board, finder.root);
             if (!note_open_without(finder, givens, 0, givens.size()))
                 break;
@@ -901,7 +914,7 @@ std::size_t finder_bytes(const Finder& finder)
            bytes_of(finder.chosen) + bytes_of(finder.trying) + bytes_of(finder.kept) + bytes_of(finder.keep) +
            bytes_of(finder.heap) + bytes_of(finder.is_given) + bytes_of(finder.tested) +
            bytes_of(finder.opened) + bytes_of(finder.stale) + bytes_of(finder.covered) + bytes_of(finder.cover_score) +
-           bytes_of(finder.open_without) + bytes_of(finder.replacing) + bytes_of(finder.pair_count);
+           bytes_of(finder.open_without) + bytes_of(finder.replacing) + bytes_of(finder.ruled_out) + bytes_of(finder.pair_count);
 }
 
 void find_on(Finder& finder, const Nonogram& nonogram, const std::vector<ClueList>& column_clues,
