@@ -124,6 +124,8 @@ struct Finder {
     std::vector<std::uint64_t> replacing;     // per given being traded: the same, of its replacements alone
     bool replacements_tried = false;          // those are worked out (more than two givens, room for them)
     std::vector<std::int32_t> ruled_out;      // per cell: the given it is known not to replace alone
+    std::int32_t pairs_tried = 0;             // pairs whose replacements were tried
+    std::vector<std::int32_t> pair_ruled_out; // per cell: the last such pair it is known not to replace
     std::vector<std::int32_t> pair_count;     // prefix counts of the others a trade with swap.a may pair with
 };
 
@@ -783,16 +785,26 @@ bool try_replacements(Finder& finder, std::int32_t a, std::int32_t b, Swap& swap
                                          finder.trying.begin());
         open_b = replacing_bits(finder, b_index < swap.a_index ? b_index : b_index + 1);
     }
+    // A cell that fails rules out every filled cell its trial fixed.
+    const std::int32_t pair = ++finder.pairs_tried;
     for (std::size_t i = 0; i < trials; ++i) {
         const auto cell = std::size_t(near[i].cell);
         // A cell that does not replace a alone, or b alone, fails (see
         // most_replacement_trials).
         if (open_a != nullptr && (!is_open(open_a, cell) || !is_open(open_b, cell)))
             continue;
+        if (finder.pair_ruled_out[cell] == pair)
+            continue;
         const std::size_t mark = board.trail.size();
         if (add_given(finder, cell) < 0)
             return false;
         const bool solved = board.unknown_count == 0;
+        if (!solved) {
+            board.steps += static_cast<std::int64_t>(board.trail.size() - mark);
+            for (std::size_t j = mark + 1; j < board.trail.size(); ++j)
+                if (board.guide[std::size_t(board.trail[j])] == filled)
+                    finder.pair_ruled_out[std::size_t(board.trail[j])] = pair;
+        }
         undo(board, mark);
         if (solved) {
             swap.b = b;
@@ -837,6 +849,8 @@ void trade_pairs(Finder& finder, std::vector<std::int32_t>& givens, std::int64_t
     board.bound = std::min(bound, board.steps + share);
     std::vector<std::int32_t>& others = finder.trying;
     bool noted = false;   // open_without holds for givens
+    finder.pair_ruled_out.assign(finder.cell_total, 0);
+    finder.pairs_tried = 0;
     for (std::size_t a = 0; a + 1 < givens.size() && !finder.spent;) {
         const std::size_t words = (finder.cell_total + 63) / 64;
         if (!noted && givens.size() * words * sizeof(std::uint64_t) <= most_open_bytes) {
@@ -914,7 +928,7 @@ std::size_t finder_bytes(const Finder& finder)
            bytes_of(finder.chosen) + bytes_of(finder.trying) + bytes_of(finder.kept) + bytes_of(finder.keep) +
            bytes_of(finder.heap) + bytes_of(finder.is_given) + bytes_of(finder.tested) +
            bytes_of(finder.opened) + bytes_of(finder.stale) + bytes_of(finder.covered) + bytes_of(finder.cover_score) +
-           bytes_of(finder.open_without) + bytes_of(finder.replacing) + bytes_of(finder.ruled_out) + bytes_of(finder.pair_count);
+           bytes_of(finder.open_without) + bytes_of(finder.replacing) + bytes_of(finder.ruled_out) + bytes_of(finder.pair_ruled_out) + bytes_of(finder.pair_count);
 }
 
 void find_on(Finder& finder, const Nonogram& nonogram, const std::vector<ClueList>& column_clues,
