@@ -47,6 +47,14 @@
 #include "solve/cell_bits.h"
 #include "solve/short_line.h"
 
+// A lambda the hot loops call, inlined where the compiler takes the
+// attribute.
+#if defined(__GNUC__)
+#define INLINE_LAMBDA __attribute__((always_inline))
+#else
+#define INLINE_LAMBDA
+#endif
+
 namespace solve {
 
 namespace {
@@ -1357,7 +1365,7 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
     auto width = [&](std::int32_t j) { return fresh ? window : splits[2 * j + 1] - splits[2 * j] + 1; };
     auto words_of = [&](std::int32_t count) { return fixed_words > 0 ? fixed_words : words_for(count); };
     auto row_words = [&](std::int32_t j) { return words_of(width(j)); };
-    auto fit_of = [&](std::int32_t j) -> const std::uint64_t* {
+    auto fit_of = [&](std::int32_t j) INLINE_LAMBDA -> const std::uint64_t* {
         std::uint64_t* const fits = fit_table + std::size_t(j) * stride;
         if (!(state[j] & fit_known)) {
             const std::int32_t count = width(j);
@@ -1373,7 +1381,8 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
         }
         return fits;
     };
-    auto kept = [&](std::int32_t j) { return memory.rows + std::size_t(j) * stride; };
+    std::uint64_t* const kept_rows = memory.rows;
+    auto kept = [&](std::int32_t j) { return kept_rows + std::size_t(j) * stride; };
     auto refuse = [&] {
         steps += 18 * work;
         return false;
