@@ -55,6 +55,13 @@
 #define INLINE_LAMBDA
 #endif
 
+// Loops over a window's few words are unrolled.
+#if defined(__GNUC__)
+#define UNROLL_WORDS _Pragma("GCC unroll 4")
+#else
+#define UNROLL_WORDS
+#endif
+
 namespace solve {
 
 namespace {
@@ -224,6 +231,7 @@ template <std::int32_t fixed_words = 0>
     if (shift == 0) {
         std::copy(from, from + words, out);
     } else {
+        UNROLL_WORDS
         for (std::int32_t w = 0; w < words; ++w)
             out[w] = (from[w] >> shift) | (from[w + 1] << (64 - shift));
     }
@@ -238,9 +246,11 @@ template <std::int32_t fixed_words = 0>
     std::uint64_t* const to = bits + offset / 64;
     const int shift = offset % 64;
     if (shift == 0) {
+        UNROLL_WORDS
         for (std::int32_t w = 0; w < words; ++w)
             to[w] |= in[w];
     } else {
+        UNROLL_WORDS
         for (std::int32_t w = 0; w < words; ++w) {
             to[w] |= in[w] << shift;
             to[w + 1] |= in[w] >> (64 - shift);
@@ -283,6 +293,7 @@ void and_shifted(const std::uint64_t* in, std::int32_t words, std::int32_t by, s
             out[w] = in[w] & ((in[w] << shift) | (in[w - 1] >> (64 - shift)));
         return;
     }
+    UNROLL_WORDS
     for (std::int32_t w = 0; w < words; ++w) {
         const std::uint64_t high = w >= whole ? in[w - whole] : 0;
         const std::uint64_t low = w - whole >= 1 ? in[w - whole - 1] : 0;
@@ -304,6 +315,7 @@ template <std::int32_t fixed_words = 0>
 [[gnu::always_inline]] inline void turn_round(const std::uint64_t* in, std::int32_t count, std::uint64_t* spare, std::uint64_t* out)
 {
     const std::int32_t words = fixed_words > 0 ? fixed_words : words_for(count);
+    UNROLL_WORDS
     for (std::int32_t w = 0; w < words; ++w)
         spare[w] = reverse_bits(in[words - 1 - w]);
     spare[words] = 0;
@@ -311,6 +323,7 @@ template <std::int32_t fixed_words = 0>
     if (shift == 0) {
         std::copy(spare, spare + words, out);
     } else {
+        UNROLL_WORDS
         for (std::int32_t w = 0; w < words; ++w)
             out[w] = (spare[w] >> shift) | (spare[w + 1] << (64 - shift));
     }
@@ -484,6 +497,7 @@ std::int32_t reach_from_left(const Runs<reversed>& runs, std::int32_t window,
             end[0] = 1;
         } else {
             const std::int32_t run = runs.run(j - 1);
+            UNROLL_WORDS
             for (std::int32_t w = 0; w < words; ++w)
                 end[w] = open[w];
             if (run <= short_run) {
@@ -491,9 +505,11 @@ std::int32_t reach_from_left(const Runs<reversed>& runs, std::int32_t window,
                 const int bit_shift = start % 64;
                 const std::uint64_t* from = fit + start / 64;
                 if (bit_shift == 0) {
+                    UNROLL_WORDS
                     for (std::int32_t w = 0; w < words; ++w)
                         end[w] &= from[w];
                 } else {
+                    UNROLL_WORDS
                     for (std::int32_t w = 0; w < words; ++w)
                         end[w] &= (from[w] >> bit_shift) | (from[w + 1] << (64 - bit_shift));
                 }
@@ -503,6 +519,7 @@ std::int32_t reach_from_left(const Runs<reversed>& runs, std::int32_t window,
                 if (!((run >> p) & 1))
                     continue;
                 const std::uint64_t* const piece = side.powers + std::size_t(p) * side.words;
+                UNROLL_WORDS
                 for (std::int32_t w = 0; w < words; ++w) {
                     const std::int32_t at = start - shift + 64 * w;
                     const int bit_shift = at % 64;
@@ -512,15 +529,19 @@ std::int32_t reach_from_left(const Runs<reversed>& runs, std::int32_t window,
                 shift += std::int32_t(1) << p;
             }
             clear_above(end, window);
-            if (fits != nullptr)
+            if (fits != nullptr) {
+                UNROLL_WORDS
                 for (std::int32_t w = 0; w < words; ++w)
                     fits[std::size_t(j) * stride + std::size_t(w)] = end[w];
+            }
             const std::uint64_t* const before = table + std::size_t(rows[computed - 2]) * stride;
+            UNROLL_WORDS
             for (std::int32_t w = 0; w < words; ++w)
                 end[w] &= before[w];
         }
         // Spread each reached split upwards through may-be-empty cells.
         std::uint64_t carry = 0;
+        UNROLL_WORDS
         for (std::int32_t w = 0; w < words; ++w) {
             const std::uint64_t g = open[w];
             const std::uint64_t t = end[w];
@@ -664,6 +685,7 @@ void set_range(std::uint64_t* bits, std::int32_t from, std::int32_t to)
 // Lowest and highest set bit of a window, -1 when none is set.
 [[gnu::always_inline]] inline std::int32_t lowest_bit(const std::uint64_t* row, std::int32_t words)
 {
+    UNROLL_WORDS
     for (std::int32_t w = 0; w < words; ++w)
         if (row[w] != 0)
             return 64 * w + __builtin_ctzll(row[w]);
@@ -831,6 +853,7 @@ bool solve_wide(const std::int32_t* clue, const std::int32_t* starts, std::int32
             continue;
         }
         ++rows;
+        UNROLL_WORDS
         for (std::int32_t w = 0; w < words; ++w)
             placed[w] = left[w] & right[w];
         or_at<fixed_words>(can_gap, runs.lo(j), placed, window);
@@ -845,6 +868,7 @@ bool solve_wide(const std::int32_t* clue, const std::int32_t* starts, std::int32
         const std::int32_t spread = window + run - 1;
         const std::int32_t spread_words = words_for(spread);
         std::uint64_t any = 0;
+        UNROLL_WORDS
         for (std::int32_t w = 0; w < words; ++w) {
             placed[w] = left[w] & end[w] & after[w];
             any |= placed[w];
@@ -1152,6 +1176,7 @@ void and_ahead(const std::uint64_t* in, std::int32_t words, std::int32_t by, std
 {
     const std::int32_t whole = by / 64;
     const int shift = by % 64;
+    UNROLL_WORDS
     for (std::int32_t w = 0; w < words; ++w) {
         const std::uint64_t low = in[w + whole];
         const std::uint64_t ahead = shift == 0 ? low : (low >> shift) | (in[w + whole + 1] << (64 - shift));
@@ -1164,6 +1189,7 @@ void and_ahead(const std::uint64_t* in, std::int32_t words, std::int32_t by, std
 void spread_up(const std::uint64_t* seeds, const std::uint64_t* mask, std::int32_t words, std::uint64_t* row)
 {
     std::uint64_t carry = 0;
+    UNROLL_WORDS
     for (std::int32_t w = 0; w < words; ++w) {
         const std::uint64_t g = mask[w];
         const std::uint64_t t = seeds[w];
@@ -1223,6 +1249,7 @@ template <std::int32_t fixed_words>
         return;
     extract<fixed_words>(piece, start + rest, window, spare);
     const std::int32_t words = fixed_words > 0 ? fixed_words : words_for(window);
+    UNROLL_WORDS
     for (std::int32_t w = 0; w < words; ++w)
         out[w] &= spare[w];
 }
@@ -1230,6 +1257,7 @@ template <std::int32_t fixed_words>
 [[gnu::always_inline]] inline bool same_words(const std::uint64_t* a, const std::uint64_t* b, std::int32_t words)
 {
     std::uint64_t differ = 0;
+    UNROLL_WORDS
     for (std::int32_t w = 0; w < words; ++w)
         differ |= a[w] ^ b[w];
     return differ == 0;
@@ -1238,6 +1266,7 @@ template <std::int32_t fixed_words>
 [[gnu::always_inline]] inline bool any_word(const std::uint64_t* a, std::int32_t words)
 {
     std::uint64_t any = 0;
+    UNROLL_WORDS
     for (std::int32_t w = 0; w < words; ++w)
         any |= a[w];
     return any != 0;
@@ -1291,6 +1320,7 @@ struct Redo {
     const std::int32_t whole = by >= 0 ? by / 64 : -((63 - by) / 64);
     const int shift = by - 64 * whole;
     auto word = [&](std::int32_t i) { return i >= 0 && i < in_words ? in[i] : std::uint64_t(0); };
+    UNROLL_WORDS
     for (std::int32_t w = 0; w < words; ++w) {
         const std::int32_t i = w + whole;
         std::uint64_t v = word(i) >> shift;
@@ -1427,6 +1457,7 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
         }
         if (!fresh) {
             const std::uint64_t* const old = kept(j);
+            UNROLL_WORDS
             for (std::int32_t w = 0; w < words; ++w)
                 row[w] &= old[w];
             differs = !same_words(row, old, words);
@@ -1484,6 +1515,7 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
                 const std::uint64_t* const fit = fit_of(j - 1);
                 if constexpr (fresh) {
                     // Every window from lo(j): they line up.
+                    UNROLL_WORDS
                     for (std::int32_t w = 0; w < words; ++w)
                         seeds[w] = before[w] & fit[w] & open[w];
                 } else {
@@ -1491,6 +1523,7 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
                     for (std::int32_t w = 0; w < before_words; ++w)
                         placed[w] = before[w] & fit[w];
                     move_bits(placed, before_words, at - (base(j - 1) + runs[j - 1] + 1), count, seeds);
+                    UNROLL_WORDS
                     for (std::int32_t w = 0; w < words; ++w)
                         seeds[w] &= open[w];
                 }
@@ -1554,10 +1587,12 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
                 const std::uint64_t* const fit = fit_of(j);
                 extract<fixed_words>(may_empty, at + runs[j], count, placed);   // the empty cell after the run
                 if constexpr (fresh) {
+                    UNROLL_WORDS
                     for (std::int32_t w = 0; w < words; ++w)
                         seeds[w] = after[w] & fit[w] & placed[w];
                 } else {
                     move_bits(after, row_words(j + 1), at + runs[j] + 1 - base(j + 1), count, seeds);
+                    UNROLL_WORDS
                     for (std::int32_t w = 0; w < words; ++w)
                         seeds[w] &= fit[w] & placed[w];
                 }
@@ -1584,9 +1619,11 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
         const std::uint64_t* const from_right = backward + std::size_t(j) * stride;
         if (!(state[j] & forward_done))
             std::copy(kept(j), kept(j) + words, row);
-        if (state[j] & backward_done)
+        if (state[j] & backward_done) {
+            UNROLL_WORDS
             for (std::int32_t w = 0; w < words; ++w)
                 row[w] &= from_right[w];
+        }
         assert(any_word(row, words));
         if (fresh || !same_words(row, kept(j), words))
             state[j] |= row_changed;
@@ -1730,12 +1767,14 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
             std::uint64_t any = 0;
             if constexpr (fresh) {
                 const std::uint64_t* const next = now(r + 1);
+                UNROLL_WORDS
                 for (std::int32_t w = 0; w < words; ++w) {
                     placed[w] = row[w] & fit[w] & next[w];
                     any |= placed[w];
                 }
             } else {
                 move_bits(now(r + 1), row_words(r + 1), at + runs[r] + 1 - base(r + 1), count, placed);
+                UNROLL_WORDS
                 for (std::int32_t w = 0; w < words; ++w) {
                     placed[w] &= row[w] & fit[w];
                     any |= placed[w];
