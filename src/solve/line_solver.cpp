@@ -208,15 +208,27 @@ void solve_blank(const std::int32_t* clue, std::int32_t clue_count, std::uint8_t
     }
 }
 
+// The word of a bit set that holds bit at, and the bit within it; at is
+// never negative, and read as unsigned it divides by a shift.
+[[gnu::always_inline]] inline std::int32_t word_index(std::int32_t at)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(at) / 64);
+}
+
+[[gnu::always_inline]] inline int bit_index(std::int32_t at)
+{
+    return static_cast<int>(static_cast<std::uint32_t>(at) % 64);
+}
+
 [[gnu::always_inline]] inline bool bit(const std::uint64_t* bits, std::int32_t at)
 {
-    return (bits[at / 64] >> (at % 64)) & 1u;
+    return (bits[word_index(at)] >> bit_index(at)) & 1u;
 }
 
 [[gnu::always_inline]] inline void clear_above(std::uint64_t* bits, std::int32_t count)
 {
-    if (count % 64 != 0)
-        bits[count / 64] &= (std::uint64_t(1) << (count % 64)) - 1;
+    if (bit_index(count) != 0)
+        bits[word_index(count)] &= (std::uint64_t(1) << bit_index(count)) - 1;
 }
 
 // out[0, count) = bits[offset, offset + count), the rest of its last word
@@ -226,8 +238,8 @@ template <std::int32_t fixed_words = 0>
 [[gnu::always_inline]] inline void extract(const std::uint64_t* bits, std::int32_t offset, std::int32_t count, std::uint64_t* out)
 {
     const std::int32_t words = fixed_words > 0 ? fixed_words : words_for(count);
-    const std::uint64_t* const from = bits + offset / 64;
-    const int shift = offset % 64;
+    const std::uint64_t* const from = bits + word_index(offset);
+    const int shift = bit_index(offset);
     if (shift == 0) {
         std::copy(from, from + words, out);
     } else {
@@ -243,8 +255,8 @@ template <std::int32_t fixed_words = 0>
 [[gnu::always_inline]] inline void or_at(std::uint64_t* bits, std::int32_t offset, const std::uint64_t* in, std::int32_t count)
 {
     const std::int32_t words = fixed_words > 0 ? fixed_words : words_for(count);
-    std::uint64_t* const to = bits + offset / 64;
-    const int shift = offset % 64;
+    std::uint64_t* const to = bits + word_index(offset);
+    const int shift = bit_index(offset);
     if (shift == 0) {
         UNROLL_WORDS
         for (std::int32_t w = 0; w < words; ++w)
@@ -502,8 +514,8 @@ std::int32_t reach_from_left(const Runs<reversed>& runs, std::int32_t window,
                 end[w] = open[w];
             if (run <= short_run) {
                 const std::uint64_t* const fit = side.short_fits + std::size_t(run - 1) * side.words;
-                const int bit_shift = start % 64;
-                const std::uint64_t* from = fit + start / 64;
+                const int bit_shift = bit_index(start);
+                const std::uint64_t* from = fit + word_index(start);
                 if (bit_shift == 0) {
                     UNROLL_WORDS
                     for (std::int32_t w = 0; w < words; ++w)
@@ -522,8 +534,8 @@ std::int32_t reach_from_left(const Runs<reversed>& runs, std::int32_t window,
                 UNROLL_WORDS
                 for (std::int32_t w = 0; w < words; ++w) {
                     const std::int32_t at = start - shift + 64 * w;
-                    const int bit_shift = at % 64;
-                    const std::uint64_t* from = piece + at / 64;
+                    const int bit_shift = bit_index(at);
+                    const std::uint64_t* from = piece + word_index(at);
                     end[w] &= bit_shift == 0 ? from[0] : (from[0] >> bit_shift) | (from[1] << (64 - bit_shift));
                 }
                 shift += std::int32_t(1) << p;
@@ -1289,8 +1301,8 @@ struct Redo {
 // one read.
 [[gnu::always_inline]] inline std::uint64_t word_at(const std::uint64_t* bits, std::int32_t at)
 {
-    const std::uint64_t* const from = bits + at / 64;
-    const int shift = at % 64;
+    const std::uint64_t* const from = bits + word_index(at);
+    const int shift = bit_index(at);
     return (from[0] >> shift) | ((from[1] << 1) << (63 - shift));
 }
 
@@ -1303,8 +1315,8 @@ struct Redo {
 // bits[at, at + 64) |= v.
 [[gnu::always_inline]] inline void or_word_at(std::uint64_t* bits, std::int32_t at, std::uint64_t v)
 {
-    std::uint64_t* const to = bits + at / 64;
-    const int shift = at % 64;
+    std::uint64_t* const to = bits + word_index(at);
+    const int shift = bit_index(at);
     to[0] |= v << shift;
     to[1] |= (v >> 1) >> (63 - shift);
 }
@@ -1816,8 +1828,8 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
         const std::int32_t low = lowest_bit(row, words);
         const std::int32_t high = highest_bit(row, words);
         std::uint64_t* const to = kept(r);
-        const std::int32_t whole = low / 64;
-        const int shift = low % 64;
+        const std::int32_t whole = word_index(low);
+        const int shift = bit_index(low);
         if (words == 1) {
             to[0] = row[0] >> shift;
         } else {
