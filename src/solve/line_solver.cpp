@@ -1629,6 +1629,18 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
         const std::int32_t words = row_words(j);
         std::uint64_t* const row = forward + std::size_t(j) * stride;
         const std::uint64_t* const from_right = backward + std::size_t(j) * stride;
+        if (words == 1) {
+            // One word, the common case once windows are kept.
+            const std::uint64_t old = fresh ? 0 : kept(j)[0];   // a first solve works out every window
+            std::uint64_t now_row = (state[j] & forward_done) ? row[0] : old;
+            if (state[j] & backward_done)
+                now_row &= from_right[0];
+            row[0] = now_row;
+            assert(now_row != 0);
+            if (fresh || now_row != old)
+                state[j] |= row_changed;
+            continue;
+        }
         if (!(state[j] & forward_done))
             std::copy(kept(j), kept(j) + words, row);
         if (state[j] & backward_done) {
@@ -1825,6 +1837,13 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
         const std::uint64_t* const row = forward + std::size_t(r) * stride;
         const std::int32_t words = row_words(r);
         const std::int32_t at = base(r);
+        if (words == 1) {
+            const std::int32_t low = __builtin_ctzll(row[0]);
+            kept(r)[0] = row[0] >> low;
+            splits[2 * r] = at + low;
+            splits[2 * r + 1] = at + 63 - __builtin_clzll(row[0]);
+            continue;
+        }
         const std::int32_t low = lowest_bit(row, words);
         const std::int32_t high = highest_bit(row, words);
         std::uint64_t* const to = kept(r);
