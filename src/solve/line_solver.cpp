@@ -66,9 +66,10 @@ namespace solve {
 
 namespace {
 
+// bits is never negative: as unsigned, the division is a shift.
 std::int32_t words_for(std::int64_t bits)
 {
-    return static_cast<std::int32_t>((bits + 63) / 64);
+    return static_cast<std::int32_t>((static_cast<std::uint64_t>(bits) + 63) / 64);
 }
 
 // Powers of two up to max_length: the fit bits kept per side.
@@ -1453,11 +1454,10 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
         }
         return from;
     };
-    // A window worked out, and-ed with the kept one (the arrangements now
-    // are some of those then); differs tells whether it changed. False
-    // when no split is left: no arrangement agrees.
-    auto keep_within = [&](std::uint64_t* row, std::int32_t j, bool& differs) {
-        const std::int32_t words = row_words(j);
+    // A window of words words worked out, and-ed with the kept one (the
+    // arrangements now are some of those then); differs tells whether it
+    // changed. False when no split is left: no arrangement agrees.
+    auto keep_within = [&](std::uint64_t* row, std::int32_t j, std::int32_t words, bool& differs) {
         work += words;
         if (words == 1) {
             if (!fresh) {
@@ -1542,7 +1542,7 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
             }
             spread_up(seeds, open, words, row);
         }
-        if (!keep_within(row, j, differs))
+        if (!keep_within(row, j, words, differs))
             return refuse();
         state[j] |= forward_done;
         touched[touched_count++] = j;
@@ -1611,7 +1611,7 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
             }
             spread_down(seeds, open, words, row);
         }
-        if (!keep_within(row, j, differs))
+        if (!keep_within(row, j, words, differs))
             return refuse();
         if (!(state[j] & forward_done))
             touched[touched_count++] = j;
