@@ -328,8 +328,27 @@ template <std::int32_t fixed_words = 0>
 [[gnu::always_inline]] inline void turn_round(const std::uint64_t* in, std::int32_t count, std::uint64_t* spare, std::uint64_t* out)
 {
     const std::int32_t words = fixed_words > 0 ? fixed_words : words_for(count);
+    std::int32_t w = 0;
+#if defined(__SSE2__)
+    // Two words at a time: the bits of each byte turned round, then the
+    // bytes, then the two words swapped.
+    const __m128i ones = _mm_set1_epi8(0x55);
+    const __m128i pairs = _mm_set1_epi8(0x33);
+    const __m128i nibbles = _mm_set1_epi8(0x0F);
     UNROLL_WORDS
-    for (std::int32_t w = 0; w < words; ++w)
+    for (; w + 2 <= words; w += 2) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + words - 2 - w));
+        v = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, 1), ones), _mm_slli_epi16(_mm_and_si128(v, ones), 1));
+        v = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, 2), pairs), _mm_slli_epi16(_mm_and_si128(v, pairs), 2));
+        v = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, 4), nibbles), _mm_slli_epi16(_mm_and_si128(v, nibbles), 4));
+        v = _mm_or_si128(_mm_srli_epi16(v, 8), _mm_slli_epi16(v, 8));
+        v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+        v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+        v = _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(spare + w), v);
+    }
+#endif
+    for (; w < words; ++w)
         spare[w] = reverse_bits(in[words - 1 - w]);
     spare[words] = 0;
     const int shift = words * 64 - count;
@@ -1416,7 +1435,10 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
                 const std::int32_t p = std::bit_width(std::uint32_t(runs[j])) - 1;
                 const std::uint64_t* const piece = powers + std::size_t(p) * std::size_t(set_words);
                 const std::int32_t at = base(j);
-                fits[0] = word_at(piece, at) & word_at(piece, at + runs[j] - (std::int32_t(1) << p)) & low_bits(count);
+                const std::int32_t rest = runs[j] - (std::int32_t(1) << p);
+                fits[0] = word_at(piece, at) & low_bits(count);
+                if (rest != 0)
+                    fits[0] &= word_at(piece, at + rest);
             } else {
                 run_fits<fixed_words>(powers, set_words, base(j), runs[j], count, fits, spare);
             }
