@@ -47,6 +47,10 @@
 #include "solve/cell_bits.h"
 #include "solve/short_line.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 // A lambda the hot loops call, inlined where the compiler takes the
 // attribute.
 #if defined(__GNUC__)
@@ -361,6 +365,29 @@ template <std::int32_t fixed_words = 0>
     }
 }
 
+// a + b + carry, carry becoming the carry out: one add-with-carry
+// instruction where the machine has it as an intrinsic.
+#if defined(__x86_64__)
+using Carry = unsigned char;
+
+[[gnu::always_inline]] inline std::uint64_t add_with_carry(std::uint64_t a, std::uint64_t b, Carry& carry)
+{
+    unsigned long long sum = 0;
+    carry = _addcarry_u64(carry, a, b, &sum);
+    return sum;
+}
+#else
+using Carry = std::uint64_t;
+
+[[gnu::always_inline]] inline std::uint64_t add_with_carry(std::uint64_t a, std::uint64_t b, Carry& carry)
+{
+    const std::uint64_t partial = a + b;
+    const std::uint64_t sum = partial + carry;
+    carry = std::uint64_t(partial < a) | std::uint64_t(sum < partial);
+    return sum;
+}
+#endif
+
 // Bit sets of one side (the line or its reversal), over split points:
 // gap[i] when cell i - 1 may be empty (split 0 and the extra cell n always);
 // powers[p][i] when cells i - 1 - 2^p .. i - 2 may all be filled, so that a
@@ -572,15 +599,12 @@ std::int32_t reach_from_left(const Runs<reversed>& runs, std::int32_t window,
                 end[w] &= before[w];
         }
         // Spread each reached split upwards through may-be-empty cells.
-        std::uint64_t carry = 0;
+        Carry carry = 0;
         UNROLL_WORDS
         for (std::int32_t w = 0; w < words; ++w) {
             const std::uint64_t g = open[w];
             const std::uint64_t t = end[w];
-            const std::uint64_t sum = g + t;
-            const std::uint64_t total = sum + carry;
-            carry = std::uint64_t(sum < g) | std::uint64_t(total < sum);
-            row[w] = t | ((total ^ g) & g);
+            row[w] = t | ((add_with_carry(g, t, carry) ^ g) & g);
         }
     }
     return computed;
@@ -1220,15 +1244,12 @@ void and_ahead(const std::uint64_t* in, std::int32_t words, std::int32_t by, std
 // bit is set (seeds within the mask), over words words.
 void spread_up(const std::uint64_t* seeds, const std::uint64_t* mask, std::int32_t words, std::uint64_t* row)
 {
-    std::uint64_t carry = 0;
+    Carry carry = 0;
     UNROLL_WORDS
     for (std::int32_t w = 0; w < words; ++w) {
         const std::uint64_t g = mask[w];
         const std::uint64_t t = seeds[w];
-        const std::uint64_t sum = g + t;
-        const std::uint64_t total = sum + carry;
-        carry = std::uint64_t(sum < g) | std::uint64_t(total < sum);
-        row[w] = t | ((total ^ g) & g);
+        row[w] = t | ((add_with_carry(g, t, carry) ^ g) & g);
     }
 }
 
