@@ -1976,22 +1976,37 @@ bool solve_line_again(const LineClue& clue, std::uint8_t* cells, std::int32_t le
     std::int32_t* const changed = scratch.changed_cells.data();
     std::int32_t change_count = 0;
     if (!fresh) {
-        for (std::int32_t i = 0; i < n; ++i) {
-            if (i + 8 <= n) {
-                std::uint64_t now = 0;
-                std::uint64_t then = 0;
-                std::memcpy(&now, cells + i, 8);
-                std::memcpy(&then, memory.cells + i, 8);
-                if (now == then) {
-                    i += 7;
-                    continue;
-                }
-            }
-            if (cells[i] != memory.cells[i]) {
-                assert(memory.cells[i] == unknown);
-                changed[change_count++] = i;
-            }
+        const std::uint8_t* const then = memory.cells;
+        auto note = [&](std::int32_t i) {
+            assert(then[i] == unknown);
+            changed[change_count++] = i;
+        };
+        std::int32_t i = 0;
+#if defined(__SSE2__)
+        // Sixteen cells at a time, the changed ones found from the bytes
+        // that differ.
+        for (; i + 16 <= n; i += 16) {
+            const __m128i now_bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i));
+            const __m128i then_bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(then + i));
+            for (auto differ = ~std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(now_bytes, then_bytes))) & 0xffffu;
+                 differ != 0; differ &= differ - 1)
+                note(i + std::countr_zero(differ));
         }
+#endif
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t now_word = 0;
+            std::uint64_t then_word = 0;
+            std::memcpy(&now_word, cells + i, 8);
+            std::memcpy(&then_word, then + i, 8);
+            if (now_word == then_word)
+                continue;
+            for (std::int32_t c = i; c < i + 8; ++c)
+                if (cells[c] != then[c])
+                    note(c);
+        }
+        for (; i < n; ++i)
+            if (cells[i] != then[i])
+                note(i);
         if (change_count == 0) {
             steps += n / 4 + 1;
             memory.kept = true;
