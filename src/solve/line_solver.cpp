@@ -1089,6 +1089,14 @@ bool solve_middle(const LineClue& clue, std::int32_t first_run, std::int32_t k, 
         return solve_wide<3>(runs, starts, k, clue.longest, clue.short_lengths, cells, n, window, scratch, steps);
     case 4:
         return solve_wide<4>(runs, starts, k, clue.longest, clue.short_lengths, cells, n, window, scratch, steps);
+    case 5:
+        return solve_wide<5>(runs, starts, k, clue.longest, clue.short_lengths, cells, n, window, scratch, steps);
+    case 6:
+        return solve_wide<6>(runs, starts, k, clue.longest, clue.short_lengths, cells, n, window, scratch, steps);
+    case 7:
+        return solve_wide<7>(runs, starts, k, clue.longest, clue.short_lengths, cells, n, window, scratch, steps);
+    case 8:
+        return solve_wide<8>(runs, starts, k, clue.longest, clue.short_lengths, cells, n, window, scratch, steps);
     default:
         return solve_wide<0>(runs, starts, k, clue.longest, clue.short_lengths, cells, n, window, scratch, steps);
     }
@@ -2026,6 +2034,14 @@ bool solve_line_again(const LineClue& clue, std::uint8_t* cells, std::int32_t le
         return solve_again<true, 3>(clue, cells, n, window, memory, scratch, steps, changed, change_count);
     case 4:
         return solve_again<true, 4>(clue, cells, n, window, memory, scratch, steps, changed, change_count);
+    case 5:
+        return solve_again<true, 5>(clue, cells, n, window, memory, scratch, steps, changed, change_count);
+    case 6:
+        return solve_again<true, 6>(clue, cells, n, window, memory, scratch, steps, changed, change_count);
+    case 7:
+        return solve_again<true, 7>(clue, cells, n, window, memory, scratch, steps, changed, change_count);
+    case 8:
+        return solve_again<true, 8>(clue, cells, n, window, memory, scratch, steps, changed, change_count);
     default:
         return solve_again<true, 0>(clue, cells, n, window, memory, scratch, steps, changed, change_count);
     }
