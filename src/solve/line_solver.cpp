@@ -267,11 +267,15 @@ template <std::int32_t fixed_words = 0>
         for (std::int32_t w = 0; w < words; ++w)
             to[w] |= in[w];
     } else {
+        // Each word of bits written once (in is apart from bits).
+        std::uint64_t carry = 0;
         UNROLL_WORDS
         for (std::int32_t w = 0; w < words; ++w) {
-            to[w] |= in[w] << shift;
-            to[w + 1] |= in[w] >> (64 - shift);
+            const std::uint64_t v = in[w];
+            to[w] |= (v << shift) | carry;
+            carry = v >> (64 - shift);
         }
+        to[words] |= carry;
     }
 }
 
