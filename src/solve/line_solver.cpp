@@ -707,9 +707,10 @@ bool solve_narrow(const std::int32_t* clue, std::int32_t k, std::uint8_t* cells,
             const std::uint8_t place = after[d] & (row_filled[d] >= run) & row_gap[d + run];
             reach = (reach & row_gap[d]) | place;
             row[d] = reach;
-            const std::int32_t used = place & ahead[d];
-            row_cover[d] += used;
-            row_cover[d + run] -= used;
+            if (place & ahead[d]) {
+                ++row_cover[d];
+                --row_cover[d + run];
+            }
             row_empty[d] |= reach & ahead[d];
         }
         std::swap(after, row);
