@@ -112,9 +112,14 @@ constexpr std::int32_t mark_sets = 8;
 // so that a window of such a run takes one shifted read of them.
 constexpr std::int32_t short_run = 8;
 
-// Windows up to this many split points use the byte table: one word of the
-// wide table costs about as much as this many bytes.
+// Windows up to this many split points count the steps of the byte table
+// (narrow_steps): one word of the wide table was measured to cost about as
+// much as this many bytes. Only the narrowest of them, up to byte_window
+// split points, are worked out in the byte table; the others take fewer
+// instructions in one word of the wide table, which then counts the byte
+// table's steps in place of its own.
 constexpr std::int32_t narrow_window = 48;
+constexpr std::int32_t byte_window = 8;
 
 // A stretch of unknown cells this long makes the wide table the cheaper one
 // even for narrow windows.
@@ -616,9 +621,10 @@ std::int32_t reach_from_left(const Runs<reversed>& runs, std::int32_t window,
 
 // The table one split point a byte, for windows narrow enough that the
 // words of the wide table would be mostly empty.
-// Steps of a solve by the byte table, and of the word solve that stands in
-// for it on short lines: the same, so that a check counts the same work
-// whichever of the two ran.
+// Steps of a solve by the byte table, and of the word solves that stand in
+// for it (on short lines, and on long lines of windows wider than
+// byte_window): the same, so that a check counts the same work whichever
+// of them ran.
 std::int64_t narrow_steps(std::int32_t k, std::int32_t window, std::int32_t n)
 {
     return std::int64_t(k + 1) * window * 2 + 4 * std::int64_t(n);
@@ -1081,9 +1087,16 @@ bool solve_middle(const LineClue& clue, std::int32_t first_run, std::int32_t k, 
     }
     if (window <= narrow_window) {
         // The byte table costs every window; the wide one takes windows
-        // over inside a long stretch of unknown cells.
-        if (!has_unknown_stretch(cells, n, long_stretch))
-            return solve_narrow(runs, k, cells, n, window, scratch, steps);
+        // over inside a long stretch of unknown cells. Without one, the
+        // line counts the byte table's steps, whichever table works it out.
+        if (!has_unknown_stretch(cells, n, long_stretch)) {
+            if (window <= byte_window)
+                return solve_narrow(runs, k, cells, n, window, scratch, steps);
+            static_assert(narrow_window <= 64);   // one word a window
+            std::int64_t word_steps = 0;
+            steps += narrow_steps(k, window, n);
+            return solve_wide<1>(runs, starts, k, clue.longest, clue.short_lengths, cells, n, window, scratch, word_steps);
+        }
     }
     switch (words_for(window)) {
     case 1:
