@@ -47,13 +47,33 @@
 #include "solve/cell_bits.h"
 #include "solve/short_line.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+// A lambda the hot loops call, inlined where the compiler takes the
+// attribute.
+#if defined(__GNUC__)
+#define INLINE_LAMBDA __attribute__((always_inline))
+#else
+#define INLINE_LAMBDA
+#endif
+
+// Loops over a window's few words are unrolled.
+#if defined(__GNUC__)
+#define UNROLL_WORDS _Pragma("GCC unroll 4")
+#else
+#define UNROLL_WORDS
+#endif
+
 namespace solve {
 
 namespace {
 
+// bits is never negative: as unsigned, the division is a shift.
 std::int32_t words_for(std::int64_t bits)
 {
-    return static_cast<std::int32_t>((bits + 63) / 64);
+    return static_cast<std::int32_t>((static_cast<std::uint64_t>(bits) + 63) / 64);
 }
 
 // Powers of two up to max_length: the fit bits kept per side.
@@ -92,9 +112,14 @@ constexpr std::int32_t mark_sets = 8;
 // so that a window of such a run takes one shifted read of them.
 constexpr std::int32_t short_run = 8;
 
-// Windows up to this many split points use the byte table: one word of the
-// wide table costs about as much as this many bytes.
+// Windows up to this many split points count the steps of the byte table
+// (narrow_steps): one word of the wide table was measured to cost about as
+// much as this many bytes. Only the narrowest of them, up to byte_window
+// split points, are worked out in the byte table; the others take fewer
+// instructions in one word of the wide table, which then counts the byte
+// table's steps in place of its own.
 constexpr std::int32_t narrow_window = 48;
+constexpr std::int32_t byte_window = 8;
 
 // A stretch of unknown cells this long makes the wide table the cheaper one
 // even for narrow windows.
@@ -193,15 +218,27 @@ void solve_blank(const std::int32_t* clue, std::int32_t clue_count, std::uint8_t
     }
 }
 
+// The word of a bit set that holds bit at, and the bit within it; at is
+// never negative, and read as unsigned it divides by a shift.
+[[gnu::always_inline]] inline std::int32_t word_index(std::int32_t at)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(at) / 64);
+}
+
+[[gnu::always_inline]] inline int bit_index(std::int32_t at)
+{
+    return static_cast<int>(static_cast<std::uint32_t>(at) % 64);
+}
+
 [[gnu::always_inline]] inline bool bit(const std::uint64_t* bits, std::int32_t at)
 {
-    return (bits[at / 64] >> (at % 64)) & 1u;
+    return (bits[word_index(at)] >> bit_index(at)) & 1u;
 }
 
 [[gnu::always_inline]] inline void clear_above(std::uint64_t* bits, std::int32_t count)
 {
-    if (count % 64 != 0)
-        bits[count / 64] &= (std::uint64_t(1) << (count % 64)) - 1;
+    if (bit_index(count) != 0)
+        bits[word_index(count)] &= (std::uint64_t(1) << bit_index(count)) - 1;
 }
 
 // out[0, count) = bits[offset, offset + count), the rest of its last word
@@ -211,11 +248,12 @@ template <std::int32_t fixed_words = 0>
 [[gnu::always_inline]] inline void extract(const std::uint64_t* bits, std::int32_t offset, std::int32_t count, std::uint64_t* out)
 {
     const std::int32_t words = fixed_words > 0 ? fixed_words : words_for(count);
-    const std::uint64_t* const from = bits + offset / 64;
-    const int shift = offset % 64;
+    const std::uint64_t* const from = bits + word_index(offset);
+    const int shift = bit_index(offset);
     if (shift == 0) {
         std::copy(from, from + words, out);
     } else {
+        UNROLL_WORDS
         for (std::int32_t w = 0; w < words; ++w)
             out[w] = (from[w] >> shift) | (from[w + 1] << (64 - shift));
     }
@@ -227,16 +265,22 @@ template <std::int32_t fixed_words = 0>
 [[gnu::always_inline]] inline void or_at(std::uint64_t* bits, std::int32_t offset, const std::uint64_t* in, std::int32_t count)
 {
     const std::int32_t words = fixed_words > 0 ? fixed_words : words_for(count);
-    std::uint64_t* const to = bits + offset / 64;
-    const int shift = offset % 64;
+    std::uint64_t* const to = bits + word_index(offset);
+    const int shift = bit_index(offset);
     if (shift == 0) {
+        UNROLL_WORDS
         for (std::int32_t w = 0; w < words; ++w)
             to[w] |= in[w];
     } else {
+        // Each word of bits written once (in is apart from bits).
+        std::uint64_t carry = 0;
+        UNROLL_WORDS
         for (std::int32_t w = 0; w < words; ++w) {
-            to[w] |= in[w] << shift;
-            to[w + 1] |= in[w] >> (64 - shift);
+            const std::uint64_t v = in[w];
+            to[w] |= (v << shift) | carry;
+            carry = v >> (64 - shift);
         }
+        to[words] |= carry;
     }
 }
 
@@ -275,6 +319,7 @@ void and_shifted(const std::uint64_t* in, std::int32_t words, std::int32_t by, s
             out[w] = in[w] & ((in[w] << shift) | (in[w - 1] >> (64 - shift)));
         return;
     }
+    UNROLL_WORDS
     for (std::int32_t w = 0; w < words; ++w) {
         const std::uint64_t high = w >= whole ? in[w - whole] : 0;
         const std::uint64_t low = w - whole >= 1 ? in[w - whole - 1] : 0;
@@ -296,17 +341,61 @@ template <std::int32_t fixed_words = 0>
 [[gnu::always_inline]] inline void turn_round(const std::uint64_t* in, std::int32_t count, std::uint64_t* spare, std::uint64_t* out)
 {
     const std::int32_t words = fixed_words > 0 ? fixed_words : words_for(count);
-    for (std::int32_t w = 0; w < words; ++w)
+    std::int32_t w = 0;
+#if defined(__SSE2__)
+    // Two words at a time: the bits of each byte turned round, then the
+    // bytes, then the two words swapped.
+    const __m128i ones = _mm_set1_epi8(0x55);
+    const __m128i pairs = _mm_set1_epi8(0x33);
+    const __m128i nibbles = _mm_set1_epi8(0x0F);
+    UNROLL_WORDS
+    for (; w + 2 <= words; w += 2) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + words - 2 - w));
+        v = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, 1), ones), _mm_slli_epi16(_mm_and_si128(v, ones), 1));
+        v = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, 2), pairs), _mm_slli_epi16(_mm_and_si128(v, pairs), 2));
+        v = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, 4), nibbles), _mm_slli_epi16(_mm_and_si128(v, nibbles), 4));
+        v = _mm_or_si128(_mm_srli_epi16(v, 8), _mm_slli_epi16(v, 8));
+        v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+        v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+        v = _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(spare + w), v);
+    }
+#endif
+    for (; w < words; ++w)
         spare[w] = reverse_bits(in[words - 1 - w]);
     spare[words] = 0;
     const int shift = words * 64 - count;
     if (shift == 0) {
         std::copy(spare, spare + words, out);
     } else {
+        UNROLL_WORDS
         for (std::int32_t w = 0; w < words; ++w)
             out[w] = (spare[w] >> shift) | (spare[w + 1] << (64 - shift));
     }
 }
+
+// a + b + carry, carry becoming the carry out: one add-with-carry
+// instruction where the machine has it as an intrinsic.
+#if defined(__x86_64__)
+using Carry = unsigned char;
+
+[[gnu::always_inline]] inline std::uint64_t add_with_carry(std::uint64_t a, std::uint64_t b, Carry& carry)
+{
+    unsigned long long sum = 0;
+    carry = _addcarry_u64(carry, a, b, &sum);
+    return sum;
+}
+#else
+using Carry = std::uint64_t;
+
+[[gnu::always_inline]] inline std::uint64_t add_with_carry(std::uint64_t a, std::uint64_t b, Carry& carry)
+{
+    const std::uint64_t partial = a + b;
+    const std::uint64_t sum = partial + carry;
+    carry = std::uint64_t(partial < a) | std::uint64_t(sum < partial);
+    return sum;
+}
+#endif
 
 // Bit sets of one side (the line or its reversal), over split points:
 // gap[i] when cell i - 1 may be empty (split 0 and the extra cell n always);
@@ -476,16 +565,19 @@ std::int32_t reach_from_left(const Runs<reversed>& runs, std::int32_t window,
             end[0] = 1;
         } else {
             const std::int32_t run = runs.run(j - 1);
+            UNROLL_WORDS
             for (std::int32_t w = 0; w < words; ++w)
                 end[w] = open[w];
             if (run <= short_run) {
                 const std::uint64_t* const fit = side.short_fits + std::size_t(run - 1) * side.words;
-                const int bit_shift = start % 64;
-                const std::uint64_t* from = fit + start / 64;
+                const int bit_shift = bit_index(start);
+                const std::uint64_t* from = fit + word_index(start);
                 if (bit_shift == 0) {
+                    UNROLL_WORDS
                     for (std::int32_t w = 0; w < words; ++w)
                         end[w] &= from[w];
                 } else {
+                    UNROLL_WORDS
                     for (std::int32_t w = 0; w < words; ++w)
                         end[w] &= (from[w] >> bit_shift) | (from[w + 1] << (64 - bit_shift));
                 }
@@ -495,31 +587,33 @@ std::int32_t reach_from_left(const Runs<reversed>& runs, std::int32_t window,
                 if (!((run >> p) & 1))
                     continue;
                 const std::uint64_t* const piece = side.powers + std::size_t(p) * side.words;
+                UNROLL_WORDS
                 for (std::int32_t w = 0; w < words; ++w) {
                     const std::int32_t at = start - shift + 64 * w;
-                    const int bit_shift = at % 64;
-                    const std::uint64_t* from = piece + at / 64;
+                    const int bit_shift = bit_index(at);
+                    const std::uint64_t* from = piece + word_index(at);
                     end[w] &= bit_shift == 0 ? from[0] : (from[0] >> bit_shift) | (from[1] << (64 - bit_shift));
                 }
                 shift += std::int32_t(1) << p;
             }
             clear_above(end, window);
-            if (fits != nullptr)
+            if (fits != nullptr) {
+                UNROLL_WORDS
                 for (std::int32_t w = 0; w < words; ++w)
                     fits[std::size_t(j) * stride + std::size_t(w)] = end[w];
+            }
             const std::uint64_t* const before = table + std::size_t(rows[computed - 2]) * stride;
+            UNROLL_WORDS
             for (std::int32_t w = 0; w < words; ++w)
                 end[w] &= before[w];
         }
         // Spread each reached split upwards through may-be-empty cells.
-        std::uint64_t carry = 0;
+        Carry carry = 0;
+        UNROLL_WORDS
         for (std::int32_t w = 0; w < words; ++w) {
             const std::uint64_t g = open[w];
             const std::uint64_t t = end[w];
-            const std::uint64_t sum = g + t;
-            const std::uint64_t total = sum + carry;
-            carry = std::uint64_t(sum < g) | std::uint64_t(total < sum);
-            row[w] = t | ((total ^ g) & g);
+            row[w] = t | ((add_with_carry(g, t, carry) ^ g) & g);
         }
     }
     return computed;
@@ -527,9 +621,10 @@ std::int32_t reach_from_left(const Runs<reversed>& runs, std::int32_t window,
 
 // The table one split point a byte, for windows narrow enough that the
 // words of the wide table would be mostly empty.
-// Steps of a solve by the byte table, and of the word solve that stands in
-// for it on short lines: the same, so that a check counts the same work
-// whichever of the two ran.
+// Steps of a solve by the byte table, and of the word solves that stand in
+// for it (on short lines, and on long lines of windows wider than
+// byte_window): the same, so that a check counts the same work whichever
+// of them ran.
 std::int64_t narrow_steps(std::int32_t k, std::int32_t window, std::int32_t n)
 {
     return std::int64_t(k + 1) * window * 2 + 4 * std::int64_t(n);
@@ -618,9 +713,10 @@ bool solve_narrow(const std::int32_t* clue, std::int32_t k, std::uint8_t* cells,
             const std::uint8_t place = after[d] & (row_filled[d] >= run) & row_gap[d + run];
             reach = (reach & row_gap[d]) | place;
             row[d] = reach;
-            const std::int32_t used = place & ahead[d];
-            row_cover[d] += used;
-            row_cover[d + run] -= used;
+            if (place & ahead[d]) {
+                ++row_cover[d];
+                --row_cover[d + run];
+            }
             row_empty[d] |= reach & ahead[d];
         }
         std::swap(after, row);
@@ -656,6 +752,7 @@ void set_range(std::uint64_t* bits, std::int32_t from, std::int32_t to)
 // Lowest and highest set bit of a window, -1 when none is set.
 [[gnu::always_inline]] inline std::int32_t lowest_bit(const std::uint64_t* row, std::int32_t words)
 {
+    UNROLL_WORDS
     for (std::int32_t w = 0; w < words; ++w)
         if (row[w] != 0)
             return 64 * w + __builtin_ctzll(row[w]);
@@ -823,6 +920,7 @@ bool solve_wide(const std::int32_t* clue, const std::int32_t* starts, std::int32
             continue;
         }
         ++rows;
+        UNROLL_WORDS
         for (std::int32_t w = 0; w < words; ++w)
             placed[w] = left[w] & right[w];
         or_at<fixed_words>(can_gap, runs.lo(j), placed, window);
@@ -837,6 +935,7 @@ bool solve_wide(const std::int32_t* clue, const std::int32_t* starts, std::int32
         const std::int32_t spread = window + run - 1;
         const std::int32_t spread_words = words_for(spread);
         std::uint64_t any = 0;
+        UNROLL_WORDS
         for (std::int32_t w = 0; w < words; ++w) {
             placed[w] = left[w] & end[w] & after[w];
             any |= placed[w];
@@ -988,9 +1087,16 @@ bool solve_middle(const LineClue& clue, std::int32_t first_run, std::int32_t k, 
     }
     if (window <= narrow_window) {
         // The byte table costs every window; the wide one takes windows
-        // over inside a long stretch of unknown cells.
-        if (!has_unknown_stretch(cells, n, long_stretch))
-            return solve_narrow(runs, k, cells, n, window, scratch, steps);
+        // over inside a long stretch of unknown cells. Without one, the
+        // line counts the byte table's steps, whichever table works it out.
+        if (!has_unknown_stretch(cells, n, long_stretch)) {
+            if (window <= byte_window)
+                return solve_narrow(runs, k, cells, n, window, scratch, steps);
+            static_assert(narrow_window <= 64);   // one word a window
+            std::int64_t word_steps = 0;
+            steps += narrow_steps(k, window, n);
+            return solve_wide<1>(runs, starts, k, clue.longest, clue.short_lengths, cells, n, window, scratch, word_steps);
+        }
     }
     switch (words_for(window)) {
     case 1:
@@ -1001,6 +1107,14 @@ bool solve_middle(const LineClue& clue, std::int32_t first_run, std::int32_t k, 
         return solve_wide<3>(runs, starts, k, clue.longest, clue.short_lengths, cells, n, window, scratch, steps);
     case 4:
         return solve_wide<4>(runs, starts, k, clue.longest, clue.short_lengths, cells, n, window, scratch, steps);
+    case 5:
+        return solve_wide<5>(runs, starts, k, clue.longest, clue.short_lengths, cells, n, window, scratch, steps);
+    case 6:
+        return solve_wide<6>(runs, starts, k, clue.longest, clue.short_lengths, cells, n, window, scratch, steps);
+    case 7:
+        return solve_wide<7>(runs, starts, k, clue.longest, clue.short_lengths, cells, n, window, scratch, steps);
+    case 8:
+        return solve_wide<8>(runs, starts, k, clue.longest, clue.short_lengths, cells, n, window, scratch, steps);
     default:
         return solve_wide<0>(runs, starts, k, clue.longest, clue.short_lengths, cells, n, window, scratch, steps);
     }
@@ -1144,6 +1258,7 @@ void and_ahead(const std::uint64_t* in, std::int32_t words, std::int32_t by, std
 {
     const std::int32_t whole = by / 64;
     const int shift = by % 64;
+    UNROLL_WORDS
     for (std::int32_t w = 0; w < words; ++w) {
         const std::uint64_t low = in[w + whole];
         const std::uint64_t ahead = shift == 0 ? low : (low >> shift) | (in[w + whole + 1] << (64 - shift));
@@ -1155,14 +1270,12 @@ void and_ahead(const std::uint64_t* in, std::int32_t words, std::int32_t by, std
 // bit is set (seeds within the mask), over words words.
 void spread_up(const std::uint64_t* seeds, const std::uint64_t* mask, std::int32_t words, std::uint64_t* row)
 {
-    std::uint64_t carry = 0;
+    Carry carry = 0;
+    UNROLL_WORDS
     for (std::int32_t w = 0; w < words; ++w) {
         const std::uint64_t g = mask[w];
         const std::uint64_t t = seeds[w];
-        const std::uint64_t sum = g + t;
-        const std::uint64_t total = sum + carry;
-        carry = std::uint64_t(sum < g) | std::uint64_t(total < sum);
-        row[w] = t | ((total ^ g) & g);
+        row[w] = t | ((add_with_carry(g, t, carry) ^ g) & g);
     }
 }
 
@@ -1215,6 +1328,7 @@ template <std::int32_t fixed_words>
         return;
     extract<fixed_words>(piece, start + rest, window, spare);
     const std::int32_t words = fixed_words > 0 ? fixed_words : words_for(window);
+    UNROLL_WORDS
     for (std::int32_t w = 0; w < words; ++w)
         out[w] &= spare[w];
 }
@@ -1222,6 +1336,7 @@ template <std::int32_t fixed_words>
 [[gnu::always_inline]] inline bool same_words(const std::uint64_t* a, const std::uint64_t* b, std::int32_t words)
 {
     std::uint64_t differ = 0;
+    UNROLL_WORDS
     for (std::int32_t w = 0; w < words; ++w)
         differ |= a[w] ^ b[w];
     return differ == 0;
@@ -1230,6 +1345,7 @@ template <std::int32_t fixed_words>
 [[gnu::always_inline]] inline bool any_word(const std::uint64_t* a, std::int32_t words)
 {
     std::uint64_t any = 0;
+    UNROLL_WORDS
     for (std::int32_t w = 0; w < words; ++w)
         any |= a[w];
     return any != 0;
@@ -1252,8 +1368,8 @@ struct Redo {
 // one read.
 [[gnu::always_inline]] inline std::uint64_t word_at(const std::uint64_t* bits, std::int32_t at)
 {
-    const std::uint64_t* const from = bits + at / 64;
-    const int shift = at % 64;
+    const std::uint64_t* const from = bits + word_index(at);
+    const int shift = bit_index(at);
     return (from[0] >> shift) | ((from[1] << 1) << (63 - shift));
 }
 
@@ -1266,8 +1382,8 @@ struct Redo {
 // bits[at, at + 64) |= v.
 [[gnu::always_inline]] inline void or_word_at(std::uint64_t* bits, std::int32_t at, std::uint64_t v)
 {
-    std::uint64_t* const to = bits + at / 64;
-    const int shift = at % 64;
+    std::uint64_t* const to = bits + word_index(at);
+    const int shift = bit_index(at);
     to[0] |= v << shift;
     to[1] |= (v >> 1) >> (63 - shift);
 }
@@ -1283,6 +1399,7 @@ struct Redo {
     const std::int32_t whole = by >= 0 ? by / 64 : -((63 - by) / 64);
     const int shift = by - 64 * whole;
     auto word = [&](std::int32_t i) { return i >= 0 && i < in_words ? in[i] : std::uint64_t(0); };
+    UNROLL_WORDS
     for (std::int32_t w = 0; w < words; ++w) {
         const std::int32_t i = w + whole;
         std::uint64_t v = word(i) >> shift;
@@ -1357,7 +1474,7 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
     auto width = [&](std::int32_t j) { return fresh ? window : splits[2 * j + 1] - splits[2 * j] + 1; };
     auto words_of = [&](std::int32_t count) { return fixed_words > 0 ? fixed_words : words_for(count); };
     auto row_words = [&](std::int32_t j) { return words_of(width(j)); };
-    auto fit_of = [&](std::int32_t j) -> const std::uint64_t* {
+    auto fit_of = [&](std::int32_t j) INLINE_LAMBDA -> const std::uint64_t* {
         std::uint64_t* const fits = fit_table + std::size_t(j) * stride;
         if (!(state[j] & fit_known)) {
             const std::int32_t count = width(j);
@@ -1365,7 +1482,10 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
                 const std::int32_t p = std::bit_width(std::uint32_t(runs[j])) - 1;
                 const std::uint64_t* const piece = powers + std::size_t(p) * std::size_t(set_words);
                 const std::int32_t at = base(j);
-                fits[0] = word_at(piece, at) & word_at(piece, at + runs[j] - (std::int32_t(1) << p)) & low_bits(count);
+                const std::int32_t rest = runs[j] - (std::int32_t(1) << p);
+                fits[0] = word_at(piece, at) & low_bits(count);
+                if (rest != 0)
+                    fits[0] &= word_at(piece, at + rest);
             } else {
                 run_fits<fixed_words>(powers, set_words, base(j), runs[j], count, fits, spare);
             }
@@ -1373,7 +1493,8 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
         }
         return fits;
     };
-    auto kept = [&](std::int32_t j) { return memory.rows + std::size_t(j) * stride; };
+    std::uint64_t* const kept_rows = memory.rows;
+    auto kept = [&](std::int32_t j) { return kept_rows + std::size_t(j) * stride; };
     auto refuse = [&] {
         steps += 18 * work;
         return false;
@@ -1402,11 +1523,10 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
         }
         return from;
     };
-    // A window worked out, and-ed with the kept one (the arrangements now
-    // are some of those then); differs tells whether it changed. False
-    // when no split is left: no arrangement agrees.
-    auto keep_within = [&](std::uint64_t* row, std::int32_t j, bool& differs) {
-        const std::int32_t words = row_words(j);
+    // A window of words words worked out, and-ed with the kept one (the
+    // arrangements now are some of those then); differs tells whether it
+    // changed. False when no split is left: no arrangement agrees.
+    auto keep_within = [&](std::uint64_t* row, std::int32_t j, std::int32_t words, bool& differs) {
         work += words;
         if (words == 1) {
             if (!fresh) {
@@ -1418,6 +1538,7 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
         }
         if (!fresh) {
             const std::uint64_t* const old = kept(j);
+            UNROLL_WORDS
             for (std::int32_t w = 0; w < words; ++w)
                 row[w] &= old[w];
             differs = !same_words(row, old, words);
@@ -1475,6 +1596,7 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
                 const std::uint64_t* const fit = fit_of(j - 1);
                 if constexpr (fresh) {
                     // Every window from lo(j): they line up.
+                    UNROLL_WORDS
                     for (std::int32_t w = 0; w < words; ++w)
                         seeds[w] = before[w] & fit[w] & open[w];
                 } else {
@@ -1482,13 +1604,14 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
                     for (std::int32_t w = 0; w < before_words; ++w)
                         placed[w] = before[w] & fit[w];
                     move_bits(placed, before_words, at - (base(j - 1) + runs[j - 1] + 1), count, seeds);
+                    UNROLL_WORDS
                     for (std::int32_t w = 0; w < words; ++w)
                         seeds[w] &= open[w];
                 }
             }
             spread_up(seeds, open, words, row);
         }
-        if (!keep_within(row, j, differs))
+        if (!keep_within(row, j, words, differs))
             return refuse();
         state[j] |= forward_done;
         touched[touched_count++] = j;
@@ -1545,17 +1668,19 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
                 const std::uint64_t* const fit = fit_of(j);
                 extract<fixed_words>(may_empty, at + runs[j], count, placed);   // the empty cell after the run
                 if constexpr (fresh) {
+                    UNROLL_WORDS
                     for (std::int32_t w = 0; w < words; ++w)
                         seeds[w] = after[w] & fit[w] & placed[w];
                 } else {
                     move_bits(after, row_words(j + 1), at + runs[j] + 1 - base(j + 1), count, seeds);
+                    UNROLL_WORDS
                     for (std::int32_t w = 0; w < words; ++w)
                         seeds[w] &= fit[w] & placed[w];
                 }
             }
             spread_down(seeds, open, words, row);
         }
-        if (!keep_within(row, j, differs))
+        if (!keep_within(row, j, words, differs))
             return refuse();
         if (!(state[j] & forward_done))
             touched[touched_count++] = j;
@@ -1573,11 +1698,25 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
         const std::int32_t words = row_words(j);
         std::uint64_t* const row = forward + std::size_t(j) * stride;
         const std::uint64_t* const from_right = backward + std::size_t(j) * stride;
+        if (words == 1) {
+            // One word, the common case once windows are kept.
+            const std::uint64_t old = fresh ? 0 : kept(j)[0];   // a first solve works out every window
+            std::uint64_t now_row = (state[j] & forward_done) ? row[0] : old;
+            if (state[j] & backward_done)
+                now_row &= from_right[0];
+            row[0] = now_row;
+            assert(now_row != 0);
+            if (fresh || now_row != old)
+                state[j] |= row_changed;
+            continue;
+        }
         if (!(state[j] & forward_done))
             std::copy(kept(j), kept(j) + words, row);
-        if (state[j] & backward_done)
+        if (state[j] & backward_done) {
+            UNROLL_WORDS
             for (std::int32_t w = 0; w < words; ++w)
                 row[w] &= from_right[w];
+        }
         assert(any_word(row, words));
         if (fresh || !same_words(row, kept(j), words))
             state[j] |= row_changed;
@@ -1721,12 +1860,14 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
             std::uint64_t any = 0;
             if constexpr (fresh) {
                 const std::uint64_t* const next = now(r + 1);
+                UNROLL_WORDS
                 for (std::int32_t w = 0; w < words; ++w) {
                     placed[w] = row[w] & fit[w] & next[w];
                     any |= placed[w];
                 }
             } else {
                 move_bits(now(r + 1), row_words(r + 1), at + runs[r] + 1 - base(r + 1), count, placed);
+                UNROLL_WORDS
                 for (std::int32_t w = 0; w < words; ++w) {
                     placed[w] &= row[w] & fit[w];
                     any |= placed[w];
@@ -1765,11 +1906,18 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
         const std::uint64_t* const row = forward + std::size_t(r) * stride;
         const std::int32_t words = row_words(r);
         const std::int32_t at = base(r);
+        if (words == 1) {
+            const std::int32_t low = __builtin_ctzll(row[0]);
+            kept(r)[0] = row[0] >> low;
+            splits[2 * r] = at + low;
+            splits[2 * r + 1] = at + 63 - __builtin_clzll(row[0]);
+            continue;
+        }
         const std::int32_t low = lowest_bit(row, words);
         const std::int32_t high = highest_bit(row, words);
         std::uint64_t* const to = kept(r);
-        const std::int32_t whole = low / 64;
-        const int shift = low % 64;
+        const std::int32_t whole = word_index(low);
+        const int shift = bit_index(low);
         if (words == 1) {
             to[0] = row[0] >> shift;
         } else {
@@ -1854,22 +2002,37 @@ bool solve_line_again(const LineClue& clue, std::uint8_t* cells, std::int32_t le
     std::int32_t* const changed = scratch.changed_cells.data();
     std::int32_t change_count = 0;
     if (!fresh) {
-        for (std::int32_t i = 0; i < n; ++i) {
-            if (i + 8 <= n) {
-                std::uint64_t now = 0;
-                std::uint64_t then = 0;
-                std::memcpy(&now, cells + i, 8);
-                std::memcpy(&then, memory.cells + i, 8);
-                if (now == then) {
-                    i += 7;
-                    continue;
-                }
-            }
-            if (cells[i] != memory.cells[i]) {
-                assert(memory.cells[i] == unknown);
-                changed[change_count++] = i;
-            }
+        const std::uint8_t* const then = memory.cells;
+        auto note = [&](std::int32_t i) {
+            assert(then[i] == unknown);
+            changed[change_count++] = i;
+        };
+        std::int32_t i = 0;
+#if defined(__SSE2__)
+        // Sixteen cells at a time, the changed ones found from the bytes
+        // that differ.
+        for (; i + 16 <= n; i += 16) {
+            const __m128i now_bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i));
+            const __m128i then_bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(then + i));
+            for (auto differ = ~std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(now_bytes, then_bytes))) & 0xffffu;
+                 differ != 0; differ &= differ - 1)
+                note(i + std::countr_zero(differ));
         }
+#endif
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t now_word = 0;
+            std::uint64_t then_word = 0;
+            std::memcpy(&now_word, cells + i, 8);
+            std::memcpy(&then_word, then + i, 8);
+            if (now_word == then_word)
+                continue;
+            for (std::int32_t c = i; c < i + 8; ++c)
+                if (cells[c] != then[c])
+                    note(c);
+        }
+        for (; i < n; ++i)
+            if (cells[i] != then[i])
+                note(i);
         if (change_count == 0) {
             steps += n / 4 + 1;
             memory.kept = true;
@@ -1889,6 +2052,14 @@ bool solve_line_again(const LineClue& clue, std::uint8_t* cells, std::int32_t le
         return solve_again<true, 3>(clue, cells, n, window, memory, scratch, steps, changed, change_count);
     case 4:
         return solve_again<true, 4>(clue, cells, n, window, memory, scratch, steps, changed, change_count);
+    case 5:
+        return solve_again<true, 5>(clue, cells, n, window, memory, scratch, steps, changed, change_count);
+    case 6:
+        return solve_again<true, 6>(clue, cells, n, window, memory, scratch, steps, changed, change_count);
+    case 7:
+        return solve_again<true, 7>(clue, cells, n, window, memory, scratch, steps, changed, change_count);
+    case 8:
+        return solve_again<true, 8>(clue, cells, n, window, memory, scratch, steps, changed, change_count);
     default:
         return solve_again<true, 0>(clue, cells, n, window, memory, scratch, steps, changed, change_count);
     }
