@@ -422,14 +422,23 @@ void build_side(const std::uint64_t* may_empty, const std::uint64_t* may_fill, s
 {
     std::uint64_t* const gap = side.gap;
     std::uint64_t* const base = side.powers;
-    std::fill(gap, gap + side.words, 0);
-    std::fill(base, base + side.words, 0);
-    for (std::int32_t w = 0; 64 * w < n; ++w) {
-        gap[w] |= may_empty[w] << 1;
-        gap[w + 1] |= may_empty[w] >> 63;
-        base[w] |= may_fill[w] << 2;
-        base[w + 1] |= may_fill[w] >> 62;
+    // Each word written once, from the masks' word and the one below it;
+    // the words past the line's are clear.
+    const std::int32_t cell_words = words_for(n);
+    std::uint64_t empty_below = 0;
+    std::uint64_t fill_below = 0;
+    for (std::int32_t w = 0; w < cell_words; ++w) {
+        const std::uint64_t empty_here = may_empty[w];
+        const std::uint64_t fill_here = may_fill[w];
+        gap[w] = (empty_here << 1) | (empty_below >> 63);
+        base[w] = (fill_here << 2) | (fill_below >> 62);
+        empty_below = empty_here;
+        fill_below = fill_here;
     }
+    gap[cell_words] = empty_below >> 63;
+    base[cell_words] = fill_below >> 62;
+    std::fill(gap + cell_words + 1, gap + side.words, 0);
+    std::fill(base + cell_words + 1, base + side.words, 0);
     gap[0] |= 1;
     gap[(n + 1) / 64] |= std::uint64_t(1) << ((n + 1) % 64);
     for (std::int32_t p = 0; (std::int64_t(2) << p) <= longest_run; ++p)
@@ -454,17 +463,20 @@ void build_side(const std::uint64_t* may_empty, const std::uint64_t* may_fill, s
 }
 
 // The first known cell at or after from, or n when none is.
-std::int32_t first_known(const std::uint64_t* may_empty, const std::uint64_t* may_fill, std::int32_t from,
-                         std::int32_t n)
+[[gnu::always_inline]] inline std::int32_t first_known(const std::uint64_t* may_empty, const std::uint64_t* may_fill,
+                                                     std::int32_t from, std::int32_t n)
 {
-    for (std::int32_t w = from / 64; 64 * w < n; ++w) {
-        std::uint64_t known = ~(may_empty[w] & may_fill[w]);
-        if (w == from / 64)
-            known &= ~std::uint64_t(0) << (from % 64);
-        if (known != 0)
-            return std::min(n, 64 * w + __builtin_ctzll(known));
+    std::int32_t w = word_index(from);
+    if (64 * w >= n)
+        return n;
+    // The first word from the bit of from on, then whole words.
+    std::uint64_t known = ~(may_empty[w] & may_fill[w]) & (~std::uint64_t(0) << bit_index(from));
+    while (known == 0) {
+        if (64 * ++w >= n)
+            return n;
+        known = ~(may_empty[w] & may_fill[w]);
     }
-    return n;
+    return std::min(n, 64 * w + __builtin_ctzll(known));
 }
 
 // Whether a window holds every split from its lowest set one up (or none).
