@@ -412,8 +412,12 @@ struct Side {
 // 64 cells a word.
 void mask_cells(const std::uint8_t* cells, std::int32_t n, std::uint64_t* may_empty, std::uint64_t* may_fill)
 {
-    for (std::int32_t start = 0; start < n; start += 64)
-        mask_cell_word(cells + start, std::min(64, n - start), may_empty[start / 64], may_fill[start / 64]);
+    // Whole words with their count fixed, so that their reads are unrolled.
+    std::int32_t start = 0;
+    for (; start + 64 <= n; start += 64)
+        mask_cell_word(cells + start, 64, may_empty[start / 64], may_fill[start / 64]);
+    if (start < n)
+        mask_cell_word(cells + start, n - start, may_empty[start / 64], may_fill[start / 64]);
 }
 
 // A side's bit sets from its cells' masks.
