@@ -406,6 +406,9 @@ struct Side {
     std::uint64_t* powers;
     std::uint64_t* short_fits;   // per run length r = 1..short_run: a run of r can end before gap cell i - 1
     std::int32_t words;   // of each set
+    // Per run length r = 1..short_run the clue has: where a run of r can end,
+    // a set of short_fits, or the powers' set itself where r is a power of two.
+    const std::uint64_t* fits_of[short_run] = {};
 };
 
 // Bit c of may_empty and may_fill: cell c can be empty, can be filled;
@@ -457,9 +460,10 @@ void build_side(const std::uint64_t* may_empty, const std::uint64_t* may_fill, s
         std::uint64_t* const fit = side.short_fits + std::size_t(r - 1) * side.words;
         const int shift = r - (1 << p);   // below 64: r is at most short_run
         if (shift == 0) {
-            std::copy(piece, piece + side.words, fit);
+            side.fits_of[r - 1] = piece;
             continue;
         }
+        side.fits_of[r - 1] = fit;
         fit[0] = piece[0] & (piece[0] << shift);
         for (std::int32_t w = 1; w < side.words; ++w)
             fit[w] = piece[w] & ((piece[w] << shift) | (piece[w - 1] >> (64 - shift)));
@@ -585,7 +589,7 @@ std::int32_t reach_from_left(const Runs<reversed>& runs, std::int32_t window,
             for (std::int32_t w = 0; w < words; ++w)
                 end[w] = open[w];
             if (run <= short_run) {
-                const std::uint64_t* const fit = side.short_fits + std::size_t(run - 1) * side.words;
+                const std::uint64_t* const fit = side.fits_of[run - 1];
                 const int bit_shift = bit_index(start);
                 const std::uint64_t* from = fit + word_index(start);
                 if (bit_shift == 0) {
