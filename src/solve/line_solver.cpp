@@ -406,14 +406,21 @@ struct Side {
     std::uint64_t* powers;
     std::uint64_t* short_fits;   // per run length r = 1..short_run: a run of r can end before gap cell i - 1
     std::int32_t words;   // of each set
+    // Per run length r = 1..short_run the clue has: where a run of r can end,
+    // a set of short_fits, or the powers' set itself where r is a power of two.
+    const std::uint64_t* fits_of[short_run] = {};
 };
 
 // Bit c of may_empty and may_fill: cell c can be empty, can be filled;
 // 64 cells a word.
 void mask_cells(const std::uint8_t* cells, std::int32_t n, std::uint64_t* may_empty, std::uint64_t* may_fill)
 {
-    for (std::int32_t start = 0; start < n; start += 64)
-        mask_cell_word(cells + start, std::min(64, n - start), may_empty[start / 64], may_fill[start / 64]);
+    // Whole words with their count fixed, so that their reads are unrolled.
+    std::int32_t start = 0;
+    for (; start + 64 <= n; start += 64)
+        mask_cell_word(cells + start, 64, may_empty[start / 64], may_fill[start / 64]);
+    if (start < n)
+        mask_cell_word(cells + start, n - start, may_empty[start / 64], may_fill[start / 64]);
 }
 
 // A side's bit sets from its cells' masks.
@@ -422,14 +429,23 @@ void build_side(const std::uint64_t* may_empty, const std::uint64_t* may_fill, s
 {
     std::uint64_t* const gap = side.gap;
     std::uint64_t* const base = side.powers;
-    std::fill(gap, gap + side.words, 0);
-    std::fill(base, base + side.words, 0);
-    for (std::int32_t w = 0; 64 * w < n; ++w) {
-        gap[w] |= may_empty[w] << 1;
-        gap[w + 1] |= may_empty[w] >> 63;
-        base[w] |= may_fill[w] << 2;
-        base[w + 1] |= may_fill[w] >> 62;
+    // Each word written once, from the masks' word and the one below it;
+    // the words past the line's are clear.
+    const std::int32_t cell_words = words_for(n);
+    std::uint64_t empty_below = 0;
+    std::uint64_t fill_below = 0;
+    for (std::int32_t w = 0; w < cell_words; ++w) {
+        const std::uint64_t empty_here = may_empty[w];
+        const std::uint64_t fill_here = may_fill[w];
+        gap[w] = (empty_here << 1) | (empty_below >> 63);
+        base[w] = (fill_here << 2) | (fill_below >> 62);
+        empty_below = empty_here;
+        fill_below = fill_here;
     }
+    gap[cell_words] = empty_below >> 63;
+    base[cell_words] = fill_below >> 62;
+    std::fill(gap + cell_words + 1, gap + side.words, 0);
+    std::fill(base + cell_words + 1, base + side.words, 0);
     gap[0] |= 1;
     gap[(n + 1) / 64] |= std::uint64_t(1) << ((n + 1) % 64);
     for (std::int32_t p = 0; (std::int64_t(2) << p) <= longest_run; ++p)
@@ -444,9 +460,10 @@ void build_side(const std::uint64_t* may_empty, const std::uint64_t* may_fill, s
         std::uint64_t* const fit = side.short_fits + std::size_t(r - 1) * side.words;
         const int shift = r - (1 << p);   // below 64: r is at most short_run
         if (shift == 0) {
-            std::copy(piece, piece + side.words, fit);
+            side.fits_of[r - 1] = piece;
             continue;
         }
+        side.fits_of[r - 1] = fit;
         fit[0] = piece[0] & (piece[0] << shift);
         for (std::int32_t w = 1; w < side.words; ++w)
             fit[w] = piece[w] & ((piece[w] << shift) | (piece[w - 1] >> (64 - shift)));
@@ -454,17 +471,20 @@ void build_side(const std::uint64_t* may_empty, const std::uint64_t* may_fill, s
 }
 
 // The first known cell at or after from, or n when none is.
-std::int32_t first_known(const std::uint64_t* may_empty, const std::uint64_t* may_fill, std::int32_t from,
-                         std::int32_t n)
+[[gnu::always_inline]] inline std::int32_t first_known(const std::uint64_t* may_empty, const std::uint64_t* may_fill,
+                                                     std::int32_t from, std::int32_t n)
 {
-    for (std::int32_t w = from / 64; 64 * w < n; ++w) {
-        std::uint64_t known = ~(may_empty[w] & may_fill[w]);
-        if (w == from / 64)
-            known &= ~std::uint64_t(0) << (from % 64);
-        if (known != 0)
-            return std::min(n, 64 * w + __builtin_ctzll(known));
+    std::int32_t w = word_index(from);
+    if (64 * w >= n)
+        return n;
+    // The first word from the bit of from on, then whole words.
+    std::uint64_t known = ~(may_empty[w] & may_fill[w]) & (~std::uint64_t(0) << bit_index(from));
+    while (known == 0) {
+        if (64 * ++w >= n)
+            return n;
+        known = ~(may_empty[w] & may_fill[w]);
     }
-    return n;
+    return std::min(n, 64 * w + __builtin_ctzll(known));
 }
 
 // Whether a window holds every split from its lowest set one up (or none).
@@ -569,7 +589,7 @@ std::int32_t reach_from_left(const Runs<reversed>& runs, std::int32_t window,
             for (std::int32_t w = 0; w < words; ++w)
                 end[w] = open[w];
             if (run <= short_run) {
-                const std::uint64_t* const fit = side.short_fits + std::size_t(run - 1) * side.words;
+                const std::uint64_t* const fit = side.fits_of[run - 1];
                 const int bit_shift = bit_index(start);
                 const std::uint64_t* from = fit + word_index(start);
                 if (bit_shift == 0) {
