@@ -14,9 +14,7 @@
 #include <cstring>
 #include <new>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "solve/cell_bits.h"
 
 namespace solve {
 
@@ -310,40 +308,6 @@ Stretch stretch_of(const Board& board, std::int32_t line)
 std::int64_t copy_steps(const Stretch& stretch)
 {
     return stretch.stride != 1 ? 2 * std::int64_t(stretch.high - stretch.low) : 0;
-}
-
-// Calls changed(i) for every i in [low, high) where after differs from
-// before, in increasing order, comparing sixteen cells at a time where the
-// machine has SSE2, then eight. changed(i) may write before[i]: each block
-// of cells is compared before any of its changes is taken.
-template <typename Changed>
-void for_each_change(const std::uint8_t* before, const std::uint8_t* after, std::int32_t low, std::int32_t high,
-                     Changed&& changed)
-{
-    std::int32_t i = low;
-#if defined(__SSE2__)
-    for (; i + 16 <= high; i += 16) {
-        const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(after + i));
-        const __m128i then = _mm_loadu_si128(reinterpret_cast<const __m128i*>(before + i));
-        for (auto differ = ~std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(now, then))) & 0xffffu; differ != 0;
-             differ &= differ - 1)
-            changed(i + std::countr_zero(differ));
-    }
-#endif
-    for (; i + 8 <= high; i += 8) {
-        std::uint64_t now = 0;
-        std::uint64_t then = 0;
-        std::memcpy(&now, after + i, 8);
-        std::memcpy(&then, before + i, 8);
-        if (now == then)
-            continue;
-        for (std::int32_t c = i; c < i + 8; ++c)
-            if (after[c] != before[c])
-                changed(c);
-    }
-    for (; i < high; ++i)
-        if (after[i] != before[i])
-            changed(i);
 }
 
 // Sets the cells a solve of line fixed: cells holds the line as solved,

@@ -1,6 +1,7 @@
 // A line's cells as bits: which may be empty, which may be filled.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -56,6 +57,40 @@ inline std::uint64_t gather_bytes(std::uint64_t bytes)
         not_filled |= std::uint64_t(cells[c] != filled) << c;
         not_empty |= std::uint64_t(cells[c] != empty) << c;
     }
+}
+
+// Calls changed(i) for every i in [low, high) where after differs from
+// before, in increasing order, comparing sixteen cells at a time where the
+// machine has SSE2, then eight. changed(i) may write before[i]: each block
+// of cells is compared before any of its changes is taken.
+template <typename Changed>
+void for_each_change(const std::uint8_t* before, const std::uint8_t* after, std::int32_t low, std::int32_t high,
+                     Changed&& changed)
+{
+    std::int32_t i = low;
+#if defined(__SSE2__)
+    for (; i + 16 <= high; i += 16) {
+        const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(after + i));
+        const __m128i then = _mm_loadu_si128(reinterpret_cast<const __m128i*>(before + i));
+        for (auto differ = ~std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(now, then))) & 0xffffu; differ != 0;
+             differ &= differ - 1)
+            changed(i + std::countr_zero(differ));
+    }
+#endif
+    for (; i + 8 <= high; i += 8) {
+        std::uint64_t now = 0;
+        std::uint64_t then = 0;
+        std::memcpy(&now, after + i, 8);
+        std::memcpy(&then, before + i, 8);
+        if (now == then)
+            continue;
+        for (std::int32_t c = i; c < i + 8; ++c)
+            if (after[c] != before[c])
+                changed(c);
+    }
+    for (; i < high; ++i)
+        if (after[i] != before[i])
+            changed(i);
 }
 
 } // namespace solve

@@ -76,6 +76,34 @@ std::int32_t words_for(std::int64_t bits)
     return static_cast<std::int32_t>((static_cast<std::uint64_t>(bits) + 63) / 64);
 }
 
+// Returns solve.template operator()<words>() for the words a window of so
+// many split points takes, where windows of one to eight words have code
+// with their count fixed; wider ones get words 0, the count read as they go.
+template <typename Solve>
+[[gnu::always_inline]] inline bool with_fixed_words(std::int32_t window, Solve&& solve)
+{
+    switch (words_for(window)) {
+    case 1:
+        return solve.template operator()<1>();
+    case 2:
+        return solve.template operator()<2>();
+    case 3:
+        return solve.template operator()<3>();
+    case 4:
+        return solve.template operator()<4>();
+    case 5:
+        return solve.template operator()<5>();
+    case 6:
+        return solve.template operator()<6>();
+    case 7:
+        return solve.template operator()<7>();
+    case 8:
+        return solve.template operator()<8>();
+    default:
+        return solve.template operator()<0>();
+    }
+}
+
 // Powers of two up to max_length: the fit bits kept per side.
 std::int32_t levels_for(std::int32_t max_length)
 {
@@ -1118,26 +1146,9 @@ bool solve_middle(const LineClue& clue, std::int32_t first_run, std::int32_t k, 
             return solve_wide<1>(runs, starts, k, clue.longest, clue.short_lengths, cells, n, window, scratch, word_steps);
         }
     }
-    switch (words_for(window)) {
-    case 1:
-        return solve_wide<1>(runs, starts, k, clue.longest, clue.short_lengths, cells, n, window, scratch, steps);
-    case 2:
-        return solve_wide<2>(runs, starts, k, clue.longest, clue.short_lengths, cells, n, window, scratch, steps);
-    case 3:
-        return solve_wide<3>(runs, starts, k, clue.longest, clue.short_lengths, cells, n, window, scratch, steps);
-    case 4:
-        return solve_wide<4>(runs, starts, k, clue.longest, clue.short_lengths, cells, n, window, scratch, steps);
-    case 5:
-        return solve_wide<5>(runs, starts, k, clue.longest, clue.short_lengths, cells, n, window, scratch, steps);
-    case 6:
-        return solve_wide<6>(runs, starts, k, clue.longest, clue.short_lengths, cells, n, window, scratch, steps);
-    case 7:
-        return solve_wide<7>(runs, starts, k, clue.longest, clue.short_lengths, cells, n, window, scratch, steps);
-    case 8:
-        return solve_wide<8>(runs, starts, k, clue.longest, clue.short_lengths, cells, n, window, scratch, steps);
-    default:
-        return solve_wide<0>(runs, starts, k, clue.longest, clue.short_lengths, cells, n, window, scratch, steps);
-    }
+    return with_fixed_words(window, [&]<std::int32_t words>() INLINE_LAMBDA {
+        return solve_wide<words>(runs, starts, k, clue.longest, clue.short_lengths, cells, n, window, scratch, steps);
+    });
 }
 
 } // namespace
@@ -2027,32 +2038,7 @@ bool solve_line_again(const LineClue& clue, std::uint8_t* cells, std::int32_t le
             assert(then[i] == unknown);
             changed[change_count++] = i;
         };
-        std::int32_t i = 0;
-#if defined(__SSE2__)
-        // Sixteen cells at a time, the changed ones found from the bytes
-        // that differ.
-        for (; i + 16 <= n; i += 16) {
-            const __m128i now_bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i));
-            const __m128i then_bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(then + i));
-            for (auto differ = ~std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(now_bytes, then_bytes))) & 0xffffu;
-                 differ != 0; differ &= differ - 1)
-                note(i + std::countr_zero(differ));
-        }
-#endif
-        for (; i + 8 <= n; i += 8) {
-            std::uint64_t now_word = 0;
-            std::uint64_t then_word = 0;
-            std::memcpy(&now_word, cells + i, 8);
-            std::memcpy(&then_word, then + i, 8);
-            if (now_word == then_word)
-                continue;
-            for (std::int32_t c = i; c < i + 8; ++c)
-                if (cells[c] != then[c])
-                    note(c);
-        }
-        for (; i < n; ++i)
-            if (cells[i] != then[i])
-                note(i);
+        for_each_change(then, cells, 0, n, note);
         if (change_count == 0) {
             steps += n / 4 + 1;
             memory.kept = true;
@@ -2063,26 +2049,9 @@ bool solve_line_again(const LineClue& clue, std::uint8_t* cells, std::int32_t le
         steps += n / 4;
     if (!fresh)
         return solve_again<false, 0>(clue, cells, n, window, memory, scratch, steps, changed, change_count);
-    switch (words_for(window)) {
-    case 1:
-        return solve_again<true, 1>(clue, cells, n, window, memory, scratch, steps, changed, change_count);
-    case 2:
-        return solve_again<true, 2>(clue, cells, n, window, memory, scratch, steps, changed, change_count);
-    case 3:
-        return solve_again<true, 3>(clue, cells, n, window, memory, scratch, steps, changed, change_count);
-    case 4:
-        return solve_again<true, 4>(clue, cells, n, window, memory, scratch, steps, changed, change_count);
-    case 5:
-        return solve_again<true, 5>(clue, cells, n, window, memory, scratch, steps, changed, change_count);
-    case 6:
-        return solve_again<true, 6>(clue, cells, n, window, memory, scratch, steps, changed, change_count);
-    case 7:
-        return solve_again<true, 7>(clue, cells, n, window, memory, scratch, steps, changed, change_count);
-    case 8:
-        return solve_again<true, 8>(clue, cells, n, window, memory, scratch, steps, changed, change_count);
-    default:
-        return solve_again<true, 0>(clue, cells, n, window, memory, scratch, steps, changed, change_count);
-    }
+    return with_fixed_words(window, [&]<std::int32_t words>() INLINE_LAMBDA {
+        return solve_again<true, words>(clue, cells, n, window, memory, scratch, steps, changed, change_count);
+    });
 }
 
 } // namespace solve
