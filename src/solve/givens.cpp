@@ -697,6 +697,18 @@ const std::uint64_t* replacing_bits(const Finder& finder, std::size_t given)
     return bits.data() + given * finder.open_words;
 }
 
+// After a trial of the cell at the trail's mark that left some cell
+// unknown: tags every other filled cell it fixed as no replacement either,
+// line logic knowing no more from any of them than from the cell tried.
+void rule_out_fixed(Finder& finder, std::size_t mark, std::vector<std::int32_t>& tags, std::int32_t tag)
+{
+    Board& board = finder.board;
+    board.steps += static_cast<std::int64_t>(board.trail.size() - mark);
+    for (std::size_t i = mark + 1; i < board.trail.size(); ++i)
+        if (board.guide[std::size_t(board.trail[i])] == filled)
+            tags[std::size_t(board.trail[i])] = tag;
+}
+
 bool is_open(const std::uint64_t* bits, std::size_t cell)
 {
     return (bits[cell / 64] >> (cell % 64) & 1u) != 0;
@@ -738,14 +750,10 @@ bool note_open_without(Finder& finder, const std::vector<std::int32_t>& givens, 
                 const std::size_t mark = board.trail.size();
                 if (add_given(finder, cell) < 0)
                     return false;
-                if (board.unknown_count == 0) {
+                if (board.unknown_count == 0)
                     replacing[word] |= std::uint64_t(1) << (cell % 64);
-                } else {
-                    board.steps += static_cast<std::int64_t>(board.trail.size() - mark);
-                    for (std::size_t i = mark + 1; i < board.trail.size(); ++i)
-                        if (board.guide[std::size_t(board.trail[i])] == filled)
-                            finder.ruled_out[std::size_t(board.trail[i])] = leaf;
-                }
+                else
+                    rule_out_fixed(finder, mark, finder.ruled_out, leaf);
                 undo(board, mark);
             }
         return true;
@@ -799,12 +807,8 @@ bool try_replacements(Finder& finder, std::int32_t a, std::int32_t b, Swap& swap
         if (add_given(finder, cell) < 0)
             return false;
         const bool solved = board.unknown_count == 0;
-        if (!solved) {
-            board.steps += static_cast<std::int64_t>(board.trail.size() - mark);
-            for (std::size_t j = mark + 1; j < board.trail.size(); ++j)
-                if (board.guide[std::size_t(board.trail[j])] == filled)
-                    finder.pair_ruled_out[std::size_t(board.trail[j])] = pair;
-        }
+        if (!solved)
+            rule_out_fixed(finder, mark, finder.pair_ruled_out, pair);
         undo(board, mark);
         if (solved) {
             swap.b = b;
