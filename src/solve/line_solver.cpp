@@ -785,16 +785,23 @@ bool solve_narrow(const std::int32_t* clue, std::int32_t k, std::uint8_t* cells,
 }
 
 // Sets bits [from, to) of bits.
+// The words strictly between the first and the last are set whole, with no
+// test each.
 void set_range(std::uint64_t* bits, std::int32_t from, std::int32_t to)
 {
-    for (std::int32_t w = from / 64; w * 64 < to; ++w) {
-        std::uint64_t mask = ~std::uint64_t(0);
-        if (w == from / 64)
-            mask &= ~std::uint64_t(0) << (from % 64);
-        if ((w + 1) * 64 > to)
-            mask &= ~std::uint64_t(0) >> (64 - to % 64);
-        bits[w] |= mask;
+    if (from >= to)
+        return;
+    const std::int32_t first = word_index(from);
+    const std::int32_t last = word_index(to - 1);
+    const std::uint64_t low = ~std::uint64_t(0) << bit_index(from);
+    const std::uint64_t high = ~std::uint64_t(0) >> (63 - bit_index(to - 1));
+    if (first == last) {
+        bits[first] |= low & high;
+        return;
     }
+    bits[first] |= low;
+    std::fill(bits + first + 1, bits + last, ~std::uint64_t(0));
+    bits[last] |= high;
 }
 
 // Lowest and highest set bit of a window, -1 when none is set.
