@@ -847,7 +847,8 @@ struct Ranges {
     }
 };
 
-// The table 64 split points a word.
+// The table 64 split points a word. The cells' masks are in
+// scratch.cell_masks already (mask_cells into its first two sets).
 template <std::int32_t fixed_words>
 bool solve_wide(const std::int32_t* clue, const std::int32_t* starts, std::int32_t k, std::int32_t longest_run,
                 std::uint32_t short_lengths, std::uint8_t* cells, std::int32_t n, std::int32_t window, LineScratch& scratch, std::int64_t& steps)
@@ -880,7 +881,6 @@ bool solve_wide(const std::int32_t* clue, const std::int32_t* starts, std::int32
     std::uint64_t* const may_fill = masks + set_words;
     std::uint64_t* const flipped_empty = masks + 2 * std::size_t(set_words);
     std::uint64_t* const flipped_fill = masks + 3 * std::size_t(set_words);
-    mask_cells(cells, n, may_empty, may_fill);
     clear_above(may_empty, n);
     clear_above(may_fill, n);
     turn_round(may_empty, n, spare, flipped_empty);
@@ -1056,10 +1056,21 @@ std::int32_t unknown_last(std::uint64_t word)
     return (std::endian::native == std::endian::little ? std::countl_zero(word) : std::countr_zero(word)) / 8;
 }
 
-// Whether all n cells are unknown.
+// Whether all n cells are unknown: sixty-four cells at a time where the
+// machine has SSE2, their bytes or-ed together and compared with zero once.
 bool all_unknown(const std::uint8_t* cells, std::int32_t n)
 {
     std::int32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 64 <= n; i += 64) {
+        const auto read = [&](std::int32_t at) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i + at));
+        };
+        const __m128i any = _mm_or_si128(_mm_or_si128(read(0), read(16)), _mm_or_si128(read(32), read(48)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xffff)
+            return false;
+    }
+#endif
     for (; i + 8 <= n; i += 8)
         if (cells_word(cells + i) != 0)
             return false;
@@ -1103,6 +1114,29 @@ bool has_unknown_stretch(const std::uint8_t* cells, std::int32_t n, std::int32_t
     return false;
 }
 
+// Whether a line's masks (bits above n clear) hold a stretch of at least
+// least unknown cells, a word of cells at a time; least is above 64, so
+// that a stretch that long ends or begins in a word of its own.
+bool has_unknown_stretch(const std::uint64_t* may_empty, const std::uint64_t* may_fill, std::int32_t n,
+                         std::int32_t least)
+{
+    assert(least > 64);
+    std::int32_t stretch = 0;   // of unknown cells up to the word read
+    for (std::int32_t w = 0; 64 * w < n; ++w) {
+        const std::uint64_t open = may_empty[w] & may_fill[w];
+        if (open == ~std::uint64_t(0)) {
+            stretch += 64;
+            if (stretch >= least)
+                return true;
+            continue;
+        }
+        if (stretch + std::countr_one(open) >= least)
+            return true;
+        stretch = std::countl_one(open);
+    }
+    return false;
+}
+
 // The exact deduction on a line whose known cells leave no known prefix or
 // suffix to take off, for runs [first_run, first_run + k) of the clue.
 bool solve_middle(const LineClue& clue, std::int32_t first_run, std::int32_t k, std::uint8_t* cells,
@@ -1140,13 +1174,21 @@ bool solve_middle(const LineClue& clue, std::int32_t first_run, std::int32_t k, 
         steps += 3 * std::int64_t(n) + std::int64_t(rows) * words_for(window) * 6;
         return agrees;
     }
-    if (window <= narrow_window) {
-        // The byte table costs every window; the wide one takes windows
-        // over inside a long stretch of unknown cells. Without one, the
-        // line counts the byte table's steps, whichever table works it out.
-        if (!has_unknown_stretch(cells, n, long_stretch)) {
-            if (window <= byte_window)
-                return solve_narrow(runs, k, cells, n, window, scratch, steps);
+    // The byte table costs every window; the wide one takes windows over
+    // inside a long stretch of unknown cells. Without one, a line of narrow
+    // windows counts the byte table's steps, whichever table works it out.
+    // Where the wide table is the likely one, its masks of the cells are
+    // made first, and the stretch is looked for in them.
+    const std::int32_t set_words = line_words(scratch.max_length);
+    std::uint64_t* const may_empty = scratch.cell_masks.data();
+    std::uint64_t* const may_fill = may_empty + set_words;
+    if (window <= byte_window) {
+        if (!has_unknown_stretch(cells, n, long_stretch))
+            return solve_narrow(runs, k, cells, n, window, scratch, steps);
+        mask_cells(cells, n, may_empty, may_fill);
+    } else {
+        mask_cells(cells, n, may_empty, may_fill);
+        if (window <= narrow_window && !has_unknown_stretch(may_empty, may_fill, n, long_stretch)) {
             static_assert(narrow_window <= 64);   // one word a window
             std::int64_t word_steps = 0;
             steps += narrow_steps(k, window, n);
