@@ -269,6 +269,18 @@ void solve_blank(const std::int32_t* clue, std::int32_t clue_count, std::uint8_t
         bits[word_index(count)] &= (std::uint64_t(1) << bit_index(count)) - 1;
 }
 
+// The same for a set of fixed_words words (when not 0) that count needs
+// all of: only its last word is cut, at a constant place, so that a set
+// held in registers stays there.
+template <std::int32_t fixed_words>
+[[gnu::always_inline]] inline void clear_above_in(std::uint64_t* bits, std::int32_t count)
+{
+    if constexpr (fixed_words > 0)
+        bits[fixed_words - 1] &= ~std::uint64_t(0) >> (static_cast<std::uint32_t>(-count) % 64);
+    else
+        clear_above(bits, count);
+}
+
 // out[0, count) = bits[offset, offset + count), the rest of its last word
 // cleared. bits must have a word past the last one read.
 // fixed_words, when not 0, is words_for(count), known where it is called.
@@ -285,7 +297,7 @@ template <std::int32_t fixed_words = 0>
         for (std::int32_t w = 0; w < words; ++w)
             out[w] = (from[w] >> shift) | (from[w + 1] << (64 - shift));
     }
-    clear_above(out, count);
+    clear_above_in<fixed_words>(out, count);
 }
 
 // bits[offset + d] |= in[d] for d < count; in is clear above count.
@@ -572,8 +584,11 @@ std::int32_t reach_from_left(const Runs<reversed>& runs, std::int32_t window,
     // loops over a window's words are unrolled.
     const std::int32_t words = fixed_words > 0 ? fixed_words : words_for(window);
     const std::size_t stride = std::size_t(words);
-    std::uint64_t* const open = work;              // may-be-empty bits of the window
-    std::uint64_t* const end = work + stride + 1;  // where the last run may end
+    // With the word count fixed, the window's working words are held in
+    // registers.
+    std::uint64_t held_words[fixed_words > 0 ? 2 * fixed_words : 1];
+    std::uint64_t* const open = fixed_words > 0 ? held_words : work;   // may-be-empty bits of the window
+    std::uint64_t* const end = fixed_words > 0 ? held_words + fixed_words : work + stride + 1;   // where the last run may end
     std::int32_t computed = 0;
     std::int32_t tested = -1;   // the row last tested for closure, and the answer
     bool tested_closed = false;
@@ -644,7 +659,7 @@ std::int32_t reach_from_left(const Runs<reversed>& runs, std::int32_t window,
                 }
                 shift += std::int32_t(1) << p;
             }
-            clear_above(end, window);
+            clear_above_in<fixed_words>(end, window);
             if (fits != nullptr) {
                 UNROLL_WORDS
                 for (std::int32_t w = 0; w < words; ++w)
