@@ -1019,6 +1019,17 @@ bool solve_wide(const std::int32_t* clue, const std::int32_t* starts, std::int32
             short_used |= 1u << (run - 1);
             continue;
         }
+        if (fixed_words == 1 && spread_words == 1) {
+            // Widened in a register.
+            std::uint64_t cover = placed[0];
+            std::int32_t width = 1;
+            for (; 2 * width <= run; width *= 2)
+                cover |= cover << width;
+            if (width < run)
+                cover |= cover << (run - width);
+            or_at<1>(can_fill, runs.lo(j - 1), &cover, spread);
+            continue;
+        }
         std::fill(placed + words, placed + spread_words, 0);
         widen_by(placed, spread_words, run);
         or_at(can_fill, runs.lo(j - 1), placed, spread);
