@@ -59,11 +59,14 @@
 #define INLINE_LAMBDA
 #endif
 
-// Loops over a window's few words are unrolled.
+// Loops over a window's few words are unrolled, and those over the few
+// powers of two built in one pass.
 #if defined(__GNUC__)
 #define UNROLL_WORDS _Pragma("GCC unroll 4")
+#define UNROLL_POWERS _Pragma("GCC unroll 6")
 #else
 #define UNROLL_WORDS
+#define UNROLL_POWERS
 #endif
 
 namespace solve {
@@ -463,50 +466,106 @@ void mask_cells(const std::uint8_t* cells, std::int32_t n, std::uint64_t* may_em
         mask_cell_word(cells + start, n - start, may_empty[start / 64], may_fill[start / 64]);
 }
 
-// A side's bit sets from its cells' masks.
+// A side's bit sets from its cells' masks, in one pass over the words for
+// the powers up to 2^fused: each word of each set is worked out from the
+// word of the set below and that set's previous word, all held in
+// registers, and written once. The short fits that are no power of two
+// (runs of 3, 5, 6 and 7) come from the powers of 2 and 4 in the same pass.
+template <std::int32_t fused>
+void build_side_fused(const std::uint64_t* may_empty, const std::uint64_t* may_fill, std::int32_t n,
+                      std::uint32_t short_lengths, Side& side)
+{
+    static_assert(fused >= 0 && (std::int32_t(1) << fused) <= 32 && short_run == 8);
+    std::uint64_t* const gap = side.gap;
+    std::uint64_t* const base = side.powers;
+    const std::size_t stride = std::size_t(side.words);
+    std::uint64_t* const fits = side.short_fits;
+    const bool fit3 = fused >= 1 && (short_lengths & (1u << 2)) != 0;
+    const bool fit5 = fused >= 2 && (short_lengths & (1u << 4)) != 0;
+    const bool fit6 = fused >= 2 && (short_lengths & (1u << 5)) != 0;
+    const bool fit7 = fused >= 2 && (short_lengths & (1u << 6)) != 0;
+    std::uint64_t empty_below = 0;
+    std::uint64_t fill_below = 0;
+    std::uint64_t below[fused + 1] = {};   // each power's previous word
+    auto word = [&](std::size_t w, std::uint64_t empty_here, std::uint64_t fill_here) INLINE_LAMBDA {
+        gap[w] = (empty_here << 1) | (empty_below >> 63);
+        empty_below = empty_here;
+        std::uint64_t here[fused + 1];
+        here[0] = (fill_here << 2) | (fill_below >> 62);
+        fill_below = fill_here;
+        UNROLL_POWERS
+        for (std::int32_t p = 0; p < fused; ++p) {
+            const int by = 1 << p;
+            here[p + 1] = here[p] & ((here[p] << by) | (below[p] >> (64 - by)));
+        }
+        UNROLL_POWERS
+        for (std::int32_t p = 0; p <= fused; ++p)
+            base[std::size_t(p) * stride + w] = here[p];
+        if constexpr (fused >= 1) {
+            if (fit3)
+                fits[2 * stride + w] = here[1] & ((here[1] << 1) | (below[1] >> 63));
+        }
+        if constexpr (fused >= 2) {
+            if (fit5)
+                fits[4 * stride + w] = here[2] & ((here[2] << 1) | (below[2] >> 63));
+            if (fit6)
+                fits[5 * stride + w] = here[2] & ((here[2] << 2) | (below[2] >> 62));
+            if (fit7)
+                fits[6 * stride + w] = here[2] & ((here[2] << 3) | (below[2] >> 61));
+        }
+        UNROLL_POWERS
+        for (std::int32_t p = 0; p <= fused; ++p)
+            below[p] = here[p];
+    };
+    // The cells' words, then the words past the line's, of no cell.
+    const std::size_t cell_words = std::size_t(words_for(n));
+    std::size_t w = 0;
+    for (; w < cell_words; ++w)
+        word(w, may_empty[w], may_fill[w]);
+    for (; w < stride; ++w)
+        word(w, 0, 0);
+    gap[0] |= 1;
+    gap[(n + 1) / 64] |= std::uint64_t(1) << ((n + 1) % 64);
+}
+
+// A side's bit sets from its cells' masks: the powers up to 32 in one
+// pass, any longer ones after it.
 void build_side(const std::uint64_t* may_empty, const std::uint64_t* may_fill, std::int32_t n,
                 std::int32_t longest_run, std::uint32_t short_lengths, Side& side)
 {
-    std::uint64_t* const gap = side.gap;
-    std::uint64_t* const base = side.powers;
-    // Each word written once, from the masks' word and the one below it;
-    // the words past the line's are clear.
-    const std::int32_t cell_words = words_for(n);
-    std::uint64_t empty_below = 0;
-    std::uint64_t fill_below = 0;
-    for (std::int32_t w = 0; w < cell_words; ++w) {
-        const std::uint64_t empty_here = may_empty[w];
-        const std::uint64_t fill_here = may_fill[w];
-        gap[w] = (empty_here << 1) | (empty_below >> 63);
-        base[w] = (fill_here << 2) | (fill_below >> 62);
-        empty_below = empty_here;
-        fill_below = fill_here;
+    const std::int32_t top = longest_run > 0 ? std::bit_width(std::uint32_t(longest_run)) - 1 : 0;
+    switch (std::min(top, 5)) {
+    case 0:
+        build_side_fused<0>(may_empty, may_fill, n, short_lengths, side);
+        break;
+    case 1:
+        build_side_fused<1>(may_empty, may_fill, n, short_lengths, side);
+        break;
+    case 2:
+        build_side_fused<2>(may_empty, may_fill, n, short_lengths, side);
+        break;
+    case 3:
+        build_side_fused<3>(may_empty, may_fill, n, short_lengths, side);
+        break;
+    case 4:
+        build_side_fused<4>(may_empty, may_fill, n, short_lengths, side);
+        break;
+    default:
+        build_side_fused<5>(may_empty, may_fill, n, short_lengths, side);
+        break;
     }
-    gap[cell_words] = empty_below >> 63;
-    base[cell_words] = fill_below >> 62;
-    std::fill(gap + cell_words + 1, gap + side.words, 0);
-    std::fill(base + cell_words + 1, base + side.words, 0);
-    gap[0] |= 1;
-    gap[(n + 1) / 64] |= std::uint64_t(1) << ((n + 1) % 64);
-    for (std::int32_t p = 0; (std::int64_t(2) << p) <= longest_run; ++p)
+    std::uint64_t* const base = side.powers;
+    for (std::int32_t p = 5; p < top; ++p)
         and_shifted(base + std::size_t(p) * side.words, side.words, std::int32_t(1) << p,
                     base + std::size_t(p + 1) * side.words);
     // A run of r cells, 2^p <= r < 2^(p + 1), is two overlapping pieces of
-    // 2^p: only the lengths the clue has are built.
+    // 2^p (or one, for a power of two), built above for the lengths the
+    // clue has.
     for (std::uint32_t lengths = short_lengths; lengths != 0; lengths &= lengths - 1) {
         const std::int32_t r = std::countr_zero(lengths) + 1;
         const std::int32_t p = std::bit_width(std::uint32_t(r)) - 1;
-        const std::uint64_t* const piece = base + std::size_t(p) * side.words;
-        std::uint64_t* const fit = side.short_fits + std::size_t(r - 1) * side.words;
-        const int shift = r - (1 << p);   // below 64: r is at most short_run
-        if (shift == 0) {
-            side.fits_of[r - 1] = piece;
-            continue;
-        }
-        side.fits_of[r - 1] = fit;
-        fit[0] = piece[0] & (piece[0] << shift);
-        for (std::int32_t w = 1; w < side.words; ++w)
-            fit[w] = piece[w] & ((piece[w] << shift) | (piece[w - 1] >> (64 - shift)));
+        side.fits_of[r - 1] = r == (1 << p) ? base + std::size_t(p) * side.words
+                                            : side.short_fits + std::size_t(r - 1) * side.words;
     }
 }
 
