@@ -458,8 +458,24 @@ struct Side {
 // 64 cells a word.
 void mask_cells(const std::uint8_t* cells, std::int32_t n, std::uint64_t* may_empty, std::uint64_t* may_fill)
 {
-    // Whole words with their count fixed, so that their reads are unrolled.
+    // Whole words with their count fixed, so that their reads are unrolled;
+    // with SSE2, the four byte masks of each mask word are put together
+    // at fixed places.
     std::int32_t start = 0;
+#if defined(__SSE2__)
+    for (; start + 64 <= n; start += 64) {
+        std::uint64_t is_empty = 0;
+        std::uint64_t is_filled = 0;
+        UNROLL_WORDS
+        for (std::int32_t c = 0; c < 64; c += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + start + c));
+            is_empty |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(_mm_slli_epi16(bytes, 7)))) << c;
+            is_filled |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(_mm_slli_epi16(bytes, 6)))) << c;
+        }
+        may_empty[start / 64] = ~is_filled;
+        may_fill[start / 64] = ~is_empty;
+    }
+#endif
     for (; start + 64 <= n; start += 64)
         mask_cell_word(cells + start, 64, may_empty[start / 64], may_fill[start / 64]);
     if (start < n)
