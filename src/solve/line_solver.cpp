@@ -110,10 +110,7 @@ template <typename Solve>
 // Powers of two up to max_length: the fit bits kept per side.
 std::int32_t levels_for(std::int32_t max_length)
 {
-    std::int32_t levels = 1;
-    while ((std::int64_t(1) << levels) <= max_length)
-        ++levels;
-    return levels;
+    return std::max(1, int(std::bit_width(std::uint32_t(max_length))));
 }
 
 // Words of one bit set over a line's split points, with room to read one
@@ -451,7 +448,8 @@ struct Side {
     std::int32_t words;   // of each set
     // Per run length r = 1..short_run the clue has: where a run of r can end,
     // a set of short_fits, or the powers' set itself where r is a power of two.
-    const std::uint64_t* fits_of[short_run] = {};
+    // Set by build_side for the lengths the clue has only.
+    const std::uint64_t* fits_of[short_run];
 };
 
 // Bit c of may_empty and may_fill: cell c can be empty, can be filled;
@@ -954,7 +952,10 @@ bool solve_wide(const std::int32_t* clue, const std::int32_t* starts, std::int32
     for (std::int32_t s = 0; s < 2; ++s) {
         std::uint64_t* const base =
             scratch.sides.data() + std::size_t(s) * std::size_t(1 + levels + short_run) * set_words;
-        sides[s] = Side{base, base + live, base + std::size_t(1 + levels) * live, live};
+        sides[s].gap = base;
+        sides[s].powers = base + live;
+        sides[s].short_fits = base + std::size_t(1 + levels) * live;
+        sides[s].words = live;
     }
     std::uint64_t* const marks = scratch.marks.data();
     std::uint64_t* const can_fill = marks;
