@@ -718,19 +718,25 @@ std::int32_t reach_from_left(const Runs<reversed>& runs, std::int32_t window,
                         end[w] &= (from[w] >> bit_shift) | (from[w + 1] << (64 - bit_shift));
                 }
             }
-            std::int32_t shift = 0;   // a longer run is built from power-of-two pieces
-            for (std::int32_t p = 0; run > short_run && (std::int64_t(1) << p) <= run; ++p) {
-                if (!((run >> p) & 1))
-                    continue;
+            if (run > short_run) {
+                // A longer run is two overlapping pieces of its highest
+                // power of two: one ending where the run ends, one where it
+                // begins.
+                const std::int32_t p = std::bit_width(std::uint32_t(run)) - 1;
                 const std::uint64_t* const piece = side.powers + std::size_t(p) * side.words;
+                const std::int32_t rest = run - (std::int32_t(1) << p);
+                const std::uint64_t* const high = piece + word_index(start);
+                const std::uint64_t* const low = piece + word_index(start - rest);
+                const int high_shift = bit_index(start);
+                const int low_shift = bit_index(start - rest);
                 UNROLL_WORDS
                 for (std::int32_t w = 0; w < words; ++w) {
-                    const std::int32_t at = start - shift + 64 * w;
-                    const int bit_shift = bit_index(at);
-                    const std::uint64_t* from = piece + word_index(at);
-                    end[w] &= bit_shift == 0 ? from[0] : (from[0] >> bit_shift) | (from[1] << (64 - bit_shift));
+                    const std::uint64_t ends_here =
+                        high_shift == 0 ? high[w] : (high[w] >> high_shift) | (high[w + 1] << (64 - high_shift));
+                    const std::uint64_t starts_here =
+                        low_shift == 0 ? low[w] : (low[w] >> low_shift) | (low[w + 1] << (64 - low_shift));
+                    end[w] &= ends_here & starts_here;
                 }
-                shift += std::int32_t(1) << p;
             }
             clear_above_in<fixed_words>(end, window);
             if (fits != nullptr) {
