@@ -941,6 +941,57 @@ struct Ranges {
     }
 };
 
+// Calls cover.template operator()<length>() for a run of 1 to short_run
+// cells, its length fixed.
+template <typename Cover>
+[[gnu::always_inline]] inline void with_short_run(std::int32_t length, Cover&& cover)
+{
+    static_assert(short_run == 8);
+    switch (length) {
+    case 1:
+        return cover.template operator()<1>();
+    case 2:
+        return cover.template operator()<2>();
+    case 3:
+        return cover.template operator()<3>();
+    case 4:
+        return cover.template operator()<4>();
+    case 5:
+        return cover.template operator()<5>();
+    case 6:
+        return cover.template operator()<6>();
+    case 7:
+        return cover.template operator()<7>();
+    default:
+        return cover.template operator()<8>();
+    }
+}
+
+// into |= starts widened by length (each set bit the start of length set
+// bits), over words words, and starts cleared: one pass, the widening done
+// in steps of doubling width on each word as it is read, with each step's
+// previous word held in a register.
+template <std::int32_t length>
+void cover_into(std::uint64_t* starts, std::int32_t words, std::uint64_t* into)
+{
+    constexpr std::int32_t doublings = std::bit_width(std::uint32_t(length)) - 1;
+    constexpr std::int32_t rest = length - (1 << doublings);   // a last step, unless 0
+    constexpr std::int32_t steps = doublings + (rest != 0);
+    std::uint64_t below[steps > 0 ? steps : 1] = {};   // each step's previous word read
+    for (std::int32_t w = 0; w < words; ++w) {
+        std::uint64_t x = starts[w];
+        UNROLL_POWERS
+        for (std::int32_t i = 0; i < steps; ++i) {
+            const int by = i < doublings ? 1 << i : rest;
+            const std::uint64_t widened = x | (x << by) | (below[i] >> (64 - by));
+            below[i] = x;
+            x = widened;
+        }
+        into[w] |= x;
+        starts[w] = 0;
+    }
+}
+
 // The table 64 split points a word. The cells' masks are in
 // scratch.cell_masks already (mask_cells into its first two sets).
 template <std::int32_t fixed_words>
@@ -1120,10 +1171,9 @@ bool solve_wide(const std::int32_t* clue, const std::int32_t* starts, std::int32
         if (!(short_used & 1u))
             continue;
         std::uint64_t* const starts_of = short_starts + std::size_t(run - 1) * set_words;
-        widen_by(starts_of, live, run);
-        for (std::int32_t w = 0; w < live; ++w)
-            can_fill[w] |= starts_of[w];
-        std::fill(starts_of, starts_of + live, 0);
+        with_short_run(run, [&]<std::int32_t length>() INLINE_LAMBDA {
+            cover_into<length>(starts_of, live, can_fill);
+        });
     }
     gaps.flush();
     fills.flush();
