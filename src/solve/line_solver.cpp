@@ -1079,62 +1079,20 @@ bool solve_wide(const std::int32_t* clue, const std::int32_t* starts, std::int32
     std::int32_t low = -1;
     std::int32_t high_row = -1;
     std::int32_t high = -1;
-    std::int32_t li = 0;   // left_rows[li]: the last computed row at or before j
-    std::int32_t ri = 0;   // right_rows[ri]: the first at or after j
-    for (std::int32_t j = 0; j <= k;) {
-        while (li + 1 < left_count && left_rows[li + 1] <= j)
-            ++li;
-        while (right_rows[ri] < j)
-            ++ri;
-        const std::int32_t left_row = left_rows[li];
-        const std::int32_t right_row = right_rows[ri];
-        const std::int32_t next_left = li + 1 < left_count ? left_rows[li + 1] : k + 1;
-        const std::uint64_t* const left = forward + std::size_t(left_row) * stride;
-        const std::uint64_t* const right = mirrored + std::size_t(right_row) * stride;
-        // Inside a stretch of unknown cells the rows were not computed: the
-        // left one is closed upwards, the right one downwards, where run j
-        // ends anything fits and the right row after it is the same, so run
-        // j and the gap before it take one range of splits each. Over a
-        // block of such runs the ranges are the same shifted by lo, and
-        // where the slack is at least every run's length they join up.
-        if (j < k && left_row != j && next_left != j + 1 && right_row != j) {
-            const std::int32_t block_end = std::min({next_left - 1, right_row, k});
-            if (left_row != low_row) {
-                low_row = left_row;
-                low = lowest_bit(left, words);
-            }
-            if (right_row != high_row) {
-                high_row = right_row;
-                high = highest_bit(right, words);
-            }
-            if (low >= 0 && low <= high) {
-                if (high - low >= std::max(longest_run, 1)) {
-                    gaps.add(runs.lo(j) + low, runs.lo(block_end - 1) + high + 1);
-                    fills.add(runs.lo(j) + low, runs.lo(block_end - 1) + high + clue[block_end - 1]);
-                } else {
-                    for (std::int32_t run = j; run < block_end; ++run) {
-                        gaps.add(runs.lo(run) + low, runs.lo(run) + high + 1);
-                        fills.add(runs.lo(run) + low, runs.lo(run) + high + clue[run]);
-                    }
-                }
-            }
-            ++rows;
-            j = block_end;
-            continue;
-        }
-        ++rows;
+    // Row j, computed from both sides: the splits that may be gaps, and
+    // where run j may start (end: where it may end, after: the row after it
+    // from the right; both null for the last row).
+    auto place = [&](std::int32_t j, const std::uint64_t* left, const std::uint64_t* right, const std::uint64_t* end,
+                     const std::uint64_t* after) INLINE_LAMBDA {
         UNROLL_WORDS
         for (std::int32_t w = 0; w < words; ++w)
             placed[w] = left[w] & right[w];
         or_at<fixed_words>(can_gap, runs.lo(j), placed, window);
         if (j == k)
-            break;
+            return;
         // Run j starting at split runs.lo(j) + d: its end fits, and the split
         // after its gap cell is reachable from the right.
         const std::int32_t run = clue[j];
-        const std::uint64_t* const end = next_left == j + 1 ? fits + std::size_t(j + 1) * stride : ones;
-        const std::int32_t after_row = right_row == j ? right_rows[ri + 1] : right_row;
-        const std::uint64_t* const after = mirrored + std::size_t(after_row) * stride;
         const std::int32_t spread = window + run - 1;
         const std::int32_t spread_words = words_for(spread);
         std::uint64_t any = 0;
@@ -1143,14 +1101,13 @@ bool solve_wide(const std::int32_t* clue, const std::int32_t* starts, std::int32
             placed[w] = left[w] & end[w] & after[w];
             any |= placed[w];
         }
-        ++j;
         if (any == 0)
-            continue;
+            return;
         if (run <= short_run) {
             // Widened once for all the runs of its length, after the loop.
-            or_at<fixed_words>(short_starts + std::size_t(run - 1) * set_words, runs.lo(j - 1), placed, window);
+            or_at<fixed_words>(short_starts + std::size_t(run - 1) * set_words, runs.lo(j), placed, window);
             short_used |= 1u << (run - 1);
-            continue;
+            return;
         }
         if (fixed_words == 1 && spread_words == 1) {
             // Widened in a register.
@@ -1160,12 +1117,76 @@ bool solve_wide(const std::int32_t* clue, const std::int32_t* starts, std::int32
                 cover |= cover << width;
             if (width < run)
                 cover |= cover << (run - width);
-            or_at<1>(can_fill, runs.lo(j - 1), &cover, spread);
-            continue;
+            or_at<1>(can_fill, runs.lo(j), &cover, spread);
+            return;
         }
         std::fill(placed + words, placed + spread_words, 0);
         widen_by(placed, spread_words, run);
-        or_at(can_fill, runs.lo(j - 1), placed, spread);
+        or_at(can_fill, runs.lo(j), placed, spread);
+    };
+    if (left_count == k + 1 && right_count == k + 1) {
+        // Every row computed from both sides: no row is held by another.
+        for (std::int32_t j = 0; j <= k; ++j) {
+            ++rows;
+            const bool last = j == k;
+            place(j, forward + std::size_t(j) * stride, mirrored + std::size_t(j) * stride,
+                  last ? nullptr : fits + std::size_t(j + 1) * stride,
+                  last ? nullptr : mirrored + std::size_t(j + 1) * stride);
+        }
+    } else {
+        std::int32_t li = 0;   // left_rows[li]: the last computed row at or before j
+        std::int32_t ri = 0;   // right_rows[ri]: the first at or after j
+        for (std::int32_t j = 0; j <= k;) {
+            while (li + 1 < left_count && left_rows[li + 1] <= j)
+                ++li;
+            while (right_rows[ri] < j)
+                ++ri;
+            const std::int32_t left_row = left_rows[li];
+            const std::int32_t right_row = right_rows[ri];
+            const std::int32_t next_left = li + 1 < left_count ? left_rows[li + 1] : k + 1;
+            const std::uint64_t* const left = forward + std::size_t(left_row) * stride;
+            const std::uint64_t* const right = mirrored + std::size_t(right_row) * stride;
+            // Inside a stretch of unknown cells the rows were not computed: the
+            // left one is closed upwards, the right one downwards, where run j
+            // ends anything fits and the right row after it is the same, so run
+            // j and the gap before it take one range of splits each. Over a
+            // block of such runs the ranges are the same shifted by lo, and
+            // where the slack is at least every run's length they join up.
+            if (j < k && left_row != j && next_left != j + 1 && right_row != j) {
+                const std::int32_t block_end = std::min({next_left - 1, right_row, k});
+                if (left_row != low_row) {
+                    low_row = left_row;
+                    low = lowest_bit(left, words);
+                }
+                if (right_row != high_row) {
+                    high_row = right_row;
+                    high = highest_bit(right, words);
+                }
+                if (low >= 0 && low <= high) {
+                    if (high - low >= std::max(longest_run, 1)) {
+                        gaps.add(runs.lo(j) + low, runs.lo(block_end - 1) + high + 1);
+                        fills.add(runs.lo(j) + low, runs.lo(block_end - 1) + high + clue[block_end - 1]);
+                    } else {
+                        for (std::int32_t run = j; run < block_end; ++run) {
+                            gaps.add(runs.lo(run) + low, runs.lo(run) + high + 1);
+                            fills.add(runs.lo(run) + low, runs.lo(run) + high + clue[run]);
+                        }
+                    }
+                }
+                ++rows;
+                j = block_end;
+                continue;
+            }
+            ++rows;
+            if (j == k) {
+                place(j, left, right, nullptr, nullptr);
+                break;
+            }
+            const std::uint64_t* const end = next_left == j + 1 ? fits + std::size_t(j + 1) * stride : ones;
+            const std::int32_t after_row = right_row == j ? right_rows[ri + 1] : right_row;
+            place(j, left, right, end, mirrored + std::size_t(after_row) * stride);
+            ++j;
+        }
     }
     for (std::int32_t run = 1; short_used != 0; ++run, short_used >>= 1) {
         if (!(short_used & 1u))
