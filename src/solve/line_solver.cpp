@@ -59,11 +59,14 @@
 #define INLINE_LAMBDA
 #endif
 
-// Loops over a window's few words are unrolled.
+// Loops over a window's few words are unrolled, and those over the few
+// powers of two built in one pass.
 #if defined(__GNUC__)
 #define UNROLL_WORDS _Pragma("GCC unroll 4")
+#define UNROLL_POWERS _Pragma("GCC unroll 6")
 #else
 #define UNROLL_WORDS
+#define UNROLL_POWERS
 #endif
 
 namespace solve {
@@ -107,10 +110,7 @@ template <typename Solve>
 // Powers of two up to max_length: the fit bits kept per side.
 std::int32_t levels_for(std::int32_t max_length)
 {
-    std::int32_t levels = 1;
-    while ((std::int64_t(1) << levels) <= max_length)
-        ++levels;
-    return levels;
+    return std::max(1, int(std::bit_width(std::uint32_t(max_length))));
 }
 
 // Words of one bit set over a line's split points, with room to read one
@@ -269,6 +269,18 @@ void solve_blank(const std::int32_t* clue, std::int32_t clue_count, std::uint8_t
         bits[word_index(count)] &= (std::uint64_t(1) << bit_index(count)) - 1;
 }
 
+// The same for a set of fixed_words words (when not 0) that count needs
+// all of: only its last word is cut, at a constant place, so that a set
+// held in registers stays there.
+template <std::int32_t fixed_words>
+[[gnu::always_inline]] inline void clear_above_in(std::uint64_t* bits, std::int32_t count)
+{
+    if constexpr (fixed_words > 0)
+        bits[fixed_words - 1] &= ~std::uint64_t(0) >> (static_cast<std::uint32_t>(-count) % 64);
+    else
+        clear_above(bits, count);
+}
+
 // out[0, count) = bits[offset, offset + count), the rest of its last word
 // cleared. bits must have a word past the last one read.
 // fixed_words, when not 0, is words_for(count), known where it is called.
@@ -285,7 +297,7 @@ template <std::int32_t fixed_words = 0>
         for (std::int32_t w = 0; w < words; ++w)
             out[w] = (from[w] >> shift) | (from[w + 1] << (64 - shift));
     }
-    clear_above(out, count);
+    clear_above_in<fixed_words>(out, count);
 }
 
 // bits[offset + d] |= in[d] for d < count; in is clear above count.
@@ -436,65 +448,138 @@ struct Side {
     std::int32_t words;   // of each set
     // Per run length r = 1..short_run the clue has: where a run of r can end,
     // a set of short_fits, or the powers' set itself where r is a power of two.
-    const std::uint64_t* fits_of[short_run] = {};
+    // Set by build_side for the lengths the clue has only.
+    const std::uint64_t* fits_of[short_run];
 };
 
 // Bit c of may_empty and may_fill: cell c can be empty, can be filled;
 // 64 cells a word.
 void mask_cells(const std::uint8_t* cells, std::int32_t n, std::uint64_t* may_empty, std::uint64_t* may_fill)
 {
-    // Whole words with their count fixed, so that their reads are unrolled.
+    // Whole words with their count fixed, so that their reads are unrolled;
+    // with SSE2, the four byte masks of each mask word are put together
+    // at fixed places.
     std::int32_t start = 0;
+#if defined(__SSE2__)
+    for (; start + 64 <= n; start += 64) {
+        std::uint64_t is_empty = 0;
+        std::uint64_t is_filled = 0;
+        UNROLL_WORDS
+        for (std::int32_t c = 0; c < 64; c += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + start + c));
+            is_empty |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(_mm_slli_epi16(bytes, 7)))) << c;
+            is_filled |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(_mm_slli_epi16(bytes, 6)))) << c;
+        }
+        may_empty[start / 64] = ~is_filled;
+        may_fill[start / 64] = ~is_empty;
+    }
+#endif
     for (; start + 64 <= n; start += 64)
         mask_cell_word(cells + start, 64, may_empty[start / 64], may_fill[start / 64]);
     if (start < n)
         mask_cell_word(cells + start, n - start, may_empty[start / 64], may_fill[start / 64]);
 }
 
-// A side's bit sets from its cells' masks.
+// A side's bit sets from its cells' masks, in one pass over the words for
+// the powers up to 2^fused: each word of each set is worked out from the
+// word of the set below and that set's previous word, all held in
+// registers, and written once. The short fits that are no power of two
+// (runs of 3, 5, 6 and 7) come from the powers of 2 and 4 in the same pass.
+template <std::int32_t fused>
+void build_side_fused(const std::uint64_t* may_empty, const std::uint64_t* may_fill, std::int32_t n,
+                      std::uint32_t short_lengths, Side& side)
+{
+    static_assert(fused >= 0 && (std::int32_t(1) << fused) <= 32 && short_run == 8);
+    std::uint64_t* const gap = side.gap;
+    std::uint64_t* const base = side.powers;
+    const std::size_t stride = std::size_t(side.words);
+    std::uint64_t* const fits = side.short_fits;
+    const bool fit3 = fused >= 1 && (short_lengths & (1u << 2)) != 0;
+    const bool fit5 = fused >= 2 && (short_lengths & (1u << 4)) != 0;
+    const bool fit6 = fused >= 2 && (short_lengths & (1u << 5)) != 0;
+    const bool fit7 = fused >= 2 && (short_lengths & (1u << 6)) != 0;
+    std::uint64_t empty_below = 0;
+    std::uint64_t fill_below = 0;
+    std::uint64_t below[fused + 1] = {};   // each power's previous word
+    auto word = [&](std::size_t w, std::uint64_t empty_here, std::uint64_t fill_here) INLINE_LAMBDA {
+        gap[w] = (empty_here << 1) | (empty_below >> 63);
+        empty_below = empty_here;
+        std::uint64_t here[fused + 1];
+        here[0] = (fill_here << 2) | (fill_below >> 62);
+        fill_below = fill_here;
+        UNROLL_POWERS
+        for (std::int32_t p = 0; p < fused; ++p) {
+            const int by = 1 << p;
+            here[p + 1] = here[p] & ((here[p] << by) | (below[p] >> (64 - by)));
+        }
+        UNROLL_POWERS
+        for (std::int32_t p = 0; p <= fused; ++p)
+            base[std::size_t(p) * stride + w] = here[p];
+        if constexpr (fused >= 1) {
+            if (fit3)
+                fits[2 * stride + w] = here[1] & ((here[1] << 1) | (below[1] >> 63));
+        }
+        if constexpr (fused >= 2) {
+            if (fit5)
+                fits[4 * stride + w] = here[2] & ((here[2] << 1) | (below[2] >> 63));
+            if (fit6)
+                fits[5 * stride + w] = here[2] & ((here[2] << 2) | (below[2] >> 62));
+            if (fit7)
+                fits[6 * stride + w] = here[2] & ((here[2] << 3) | (below[2] >> 61));
+        }
+        UNROLL_POWERS
+        for (std::int32_t p = 0; p <= fused; ++p)
+            below[p] = here[p];
+    };
+    // The cells' words, then the words past the line's, of no cell.
+    const std::size_t cell_words = std::size_t(words_for(n));
+    std::size_t w = 0;
+    for (; w < cell_words; ++w)
+        word(w, may_empty[w], may_fill[w]);
+    for (; w < stride; ++w)
+        word(w, 0, 0);
+    gap[0] |= 1;
+    gap[(n + 1) / 64] |= std::uint64_t(1) << ((n + 1) % 64);
+}
+
+// A side's bit sets from its cells' masks: the powers up to 32 in one
+// pass, any longer ones after it.
 void build_side(const std::uint64_t* may_empty, const std::uint64_t* may_fill, std::int32_t n,
                 std::int32_t longest_run, std::uint32_t short_lengths, Side& side)
 {
-    std::uint64_t* const gap = side.gap;
-    std::uint64_t* const base = side.powers;
-    // Each word written once, from the masks' word and the one below it;
-    // the words past the line's are clear.
-    const std::int32_t cell_words = words_for(n);
-    std::uint64_t empty_below = 0;
-    std::uint64_t fill_below = 0;
-    for (std::int32_t w = 0; w < cell_words; ++w) {
-        const std::uint64_t empty_here = may_empty[w];
-        const std::uint64_t fill_here = may_fill[w];
-        gap[w] = (empty_here << 1) | (empty_below >> 63);
-        base[w] = (fill_here << 2) | (fill_below >> 62);
-        empty_below = empty_here;
-        fill_below = fill_here;
+    const std::int32_t top = longest_run > 0 ? std::bit_width(std::uint32_t(longest_run)) - 1 : 0;
+    switch (std::min(top, 5)) {
+    case 0:
+        build_side_fused<0>(may_empty, may_fill, n, short_lengths, side);
+        break;
+    case 1:
+        build_side_fused<1>(may_empty, may_fill, n, short_lengths, side);
+        break;
+    case 2:
+        build_side_fused<2>(may_empty, may_fill, n, short_lengths, side);
+        break;
+    case 3:
+        build_side_fused<3>(may_empty, may_fill, n, short_lengths, side);
+        break;
+    case 4:
+        build_side_fused<4>(may_empty, may_fill, n, short_lengths, side);
+        break;
+    default:
+        build_side_fused<5>(may_empty, may_fill, n, short_lengths, side);
+        break;
     }
-    gap[cell_words] = empty_below >> 63;
-    base[cell_words] = fill_below >> 62;
-    std::fill(gap + cell_words + 1, gap + side.words, 0);
-    std::fill(base + cell_words + 1, base + side.words, 0);
-    gap[0] |= 1;
-    gap[(n + 1) / 64] |= std::uint64_t(1) << ((n + 1) % 64);
-    for (std::int32_t p = 0; (std::int64_t(2) << p) <= longest_run; ++p)
+    std::uint64_t* const base = side.powers;
+    for (std::int32_t p = 5; p < top; ++p)
         and_shifted(base + std::size_t(p) * side.words, side.words, std::int32_t(1) << p,
                     base + std::size_t(p + 1) * side.words);
     // A run of r cells, 2^p <= r < 2^(p + 1), is two overlapping pieces of
-    // 2^p: only the lengths the clue has are built.
+    // 2^p (or one, for a power of two), built above for the lengths the
+    // clue has.
     for (std::uint32_t lengths = short_lengths; lengths != 0; lengths &= lengths - 1) {
         const std::int32_t r = std::countr_zero(lengths) + 1;
         const std::int32_t p = std::bit_width(std::uint32_t(r)) - 1;
-        const std::uint64_t* const piece = base + std::size_t(p) * side.words;
-        std::uint64_t* const fit = side.short_fits + std::size_t(r - 1) * side.words;
-        const int shift = r - (1 << p);   // below 64: r is at most short_run
-        if (shift == 0) {
-            side.fits_of[r - 1] = piece;
-            continue;
-        }
-        side.fits_of[r - 1] = fit;
-        fit[0] = piece[0] & (piece[0] << shift);
-        for (std::int32_t w = 1; w < side.words; ++w)
-            fit[w] = piece[w] & ((piece[w] << shift) | (piece[w - 1] >> (64 - shift)));
+        side.fits_of[r - 1] = r == (1 << p) ? base + std::size_t(p) * side.words
+                                            : side.short_fits + std::size_t(r - 1) * side.words;
     }
 }
 
@@ -572,8 +657,11 @@ std::int32_t reach_from_left(const Runs<reversed>& runs, std::int32_t window,
     // loops over a window's words are unrolled.
     const std::int32_t words = fixed_words > 0 ? fixed_words : words_for(window);
     const std::size_t stride = std::size_t(words);
-    std::uint64_t* const open = work;              // may-be-empty bits of the window
-    std::uint64_t* const end = work + stride + 1;  // where the last run may end
+    // With the word count fixed, the window's working words are held in
+    // registers.
+    std::uint64_t held_words[fixed_words > 0 ? 2 * fixed_words : 1];
+    std::uint64_t* const open = fixed_words > 0 ? held_words : work;   // may-be-empty bits of the window
+    std::uint64_t* const end = fixed_words > 0 ? held_words + fixed_words : work + stride + 1;   // where the last run may end
     std::int32_t computed = 0;
     std::int32_t tested = -1;   // the row last tested for closure, and the answer
     bool tested_closed = false;
@@ -630,21 +718,27 @@ std::int32_t reach_from_left(const Runs<reversed>& runs, std::int32_t window,
                         end[w] &= (from[w] >> bit_shift) | (from[w + 1] << (64 - bit_shift));
                 }
             }
-            std::int32_t shift = 0;   // a longer run is built from power-of-two pieces
-            for (std::int32_t p = 0; run > short_run && (std::int64_t(1) << p) <= run; ++p) {
-                if (!((run >> p) & 1))
-                    continue;
+            if (run > short_run) {
+                // A longer run is two overlapping pieces of its highest
+                // power of two: one ending where the run ends, one where it
+                // begins.
+                const std::int32_t p = std::bit_width(std::uint32_t(run)) - 1;
                 const std::uint64_t* const piece = side.powers + std::size_t(p) * side.words;
+                const std::int32_t rest = run - (std::int32_t(1) << p);
+                const std::uint64_t* const high = piece + word_index(start);
+                const std::uint64_t* const low = piece + word_index(start - rest);
+                const int high_shift = bit_index(start);
+                const int low_shift = bit_index(start - rest);
                 UNROLL_WORDS
                 for (std::int32_t w = 0; w < words; ++w) {
-                    const std::int32_t at = start - shift + 64 * w;
-                    const int bit_shift = bit_index(at);
-                    const std::uint64_t* from = piece + word_index(at);
-                    end[w] &= bit_shift == 0 ? from[0] : (from[0] >> bit_shift) | (from[1] << (64 - bit_shift));
+                    const std::uint64_t ends_here =
+                        high_shift == 0 ? high[w] : (high[w] >> high_shift) | (high[w + 1] << (64 - high_shift));
+                    const std::uint64_t starts_here =
+                        low_shift == 0 ? low[w] : (low[w] >> low_shift) | (low[w + 1] << (64 - low_shift));
+                    end[w] &= ends_here & starts_here;
                 }
-                shift += std::int32_t(1) << p;
             }
-            clear_above(end, window);
+            clear_above_in<fixed_words>(end, window);
             if (fits != nullptr) {
                 UNROLL_WORDS
                 for (std::int32_t w = 0; w < words; ++w)
@@ -785,16 +879,23 @@ bool solve_narrow(const std::int32_t* clue, std::int32_t k, std::uint8_t* cells,
 }
 
 // Sets bits [from, to) of bits.
+// The words strictly between the first and the last are set whole, with no
+// test each.
 void set_range(std::uint64_t* bits, std::int32_t from, std::int32_t to)
 {
-    for (std::int32_t w = from / 64; w * 64 < to; ++w) {
-        std::uint64_t mask = ~std::uint64_t(0);
-        if (w == from / 64)
-            mask &= ~std::uint64_t(0) << (from % 64);
-        if ((w + 1) * 64 > to)
-            mask &= ~std::uint64_t(0) >> (64 - to % 64);
-        bits[w] |= mask;
+    if (from >= to)
+        return;
+    const std::int32_t first = word_index(from);
+    const std::int32_t last = word_index(to - 1);
+    const std::uint64_t low = ~std::uint64_t(0) << bit_index(from);
+    const std::uint64_t high = ~std::uint64_t(0) >> (63 - bit_index(to - 1));
+    if (first == last) {
+        bits[first] |= low & high;
+        return;
     }
+    bits[first] |= low;
+    std::fill(bits + first + 1, bits + last, ~std::uint64_t(0));
+    bits[last] |= high;
 }
 
 // Lowest and highest set bit of a window, -1 when none is set.
@@ -840,7 +941,59 @@ struct Ranges {
     }
 };
 
-// The table 64 split points a word.
+// Calls cover.template operator()<length>() for a run of 1 to short_run
+// cells, its length fixed.
+template <typename Cover>
+[[gnu::always_inline]] inline void with_short_run(std::int32_t length, Cover&& cover)
+{
+    static_assert(short_run == 8);
+    switch (length) {
+    case 1:
+        return cover.template operator()<1>();
+    case 2:
+        return cover.template operator()<2>();
+    case 3:
+        return cover.template operator()<3>();
+    case 4:
+        return cover.template operator()<4>();
+    case 5:
+        return cover.template operator()<5>();
+    case 6:
+        return cover.template operator()<6>();
+    case 7:
+        return cover.template operator()<7>();
+    default:
+        return cover.template operator()<8>();
+    }
+}
+
+// into |= starts widened by length (each set bit the start of length set
+// bits), over words words, and starts cleared: one pass, the widening done
+// in steps of doubling width on each word as it is read, with each step's
+// previous word held in a register.
+template <std::int32_t length>
+void cover_into(std::uint64_t* starts, std::int32_t words, std::uint64_t* into)
+{
+    constexpr std::int32_t doublings = std::bit_width(std::uint32_t(length)) - 1;
+    constexpr std::int32_t rest = length - (1 << doublings);   // a last step, unless 0
+    constexpr std::int32_t steps = doublings + (rest != 0);
+    std::uint64_t below[steps > 0 ? steps : 1] = {};   // each step's previous word read
+    for (std::int32_t w = 0; w < words; ++w) {
+        std::uint64_t x = starts[w];
+        UNROLL_POWERS
+        for (std::int32_t i = 0; i < steps; ++i) {
+            const int by = i < doublings ? 1 << i : rest;
+            const std::uint64_t widened = x | (x << by) | (below[i] >> (64 - by));
+            below[i] = x;
+            x = widened;
+        }
+        into[w] |= x;
+        starts[w] = 0;
+    }
+}
+
+// The table 64 split points a word. The cells' masks are in
+// scratch.cell_masks already (mask_cells into its first two sets).
 template <std::int32_t fixed_words>
 bool solve_wide(const std::int32_t* clue, const std::int32_t* starts, std::int32_t k, std::int32_t longest_run,
                 std::uint32_t short_lengths, std::uint8_t* cells, std::int32_t n, std::int32_t window, LineScratch& scratch, std::int64_t& steps)
@@ -856,7 +1009,10 @@ bool solve_wide(const std::int32_t* clue, const std::int32_t* starts, std::int32
     for (std::int32_t s = 0; s < 2; ++s) {
         std::uint64_t* const base =
             scratch.sides.data() + std::size_t(s) * std::size_t(1 + levels + short_run) * set_words;
-        sides[s] = Side{base, base + live, base + std::size_t(1 + levels) * live, live};
+        sides[s].gap = base;
+        sides[s].powers = base + live;
+        sides[s].short_fits = base + std::size_t(1 + levels) * live;
+        sides[s].words = live;
     }
     std::uint64_t* const marks = scratch.marks.data();
     std::uint64_t* const can_fill = marks;
@@ -873,7 +1029,6 @@ bool solve_wide(const std::int32_t* clue, const std::int32_t* starts, std::int32
     std::uint64_t* const may_fill = masks + set_words;
     std::uint64_t* const flipped_empty = masks + 2 * std::size_t(set_words);
     std::uint64_t* const flipped_fill = masks + 3 * std::size_t(set_words);
-    mask_cells(cells, n, may_empty, may_fill);
     clear_above(may_empty, n);
     clear_above(may_fill, n);
     turn_round(may_empty, n, spare, flipped_empty);
@@ -924,62 +1079,20 @@ bool solve_wide(const std::int32_t* clue, const std::int32_t* starts, std::int32
     std::int32_t low = -1;
     std::int32_t high_row = -1;
     std::int32_t high = -1;
-    std::int32_t li = 0;   // left_rows[li]: the last computed row at or before j
-    std::int32_t ri = 0;   // right_rows[ri]: the first at or after j
-    for (std::int32_t j = 0; j <= k;) {
-        while (li + 1 < left_count && left_rows[li + 1] <= j)
-            ++li;
-        while (right_rows[ri] < j)
-            ++ri;
-        const std::int32_t left_row = left_rows[li];
-        const std::int32_t right_row = right_rows[ri];
-        const std::int32_t next_left = li + 1 < left_count ? left_rows[li + 1] : k + 1;
-        const std::uint64_t* const left = forward + std::size_t(left_row) * stride;
-        const std::uint64_t* const right = mirrored + std::size_t(right_row) * stride;
-        // Inside a stretch of unknown cells the rows were not computed: the
-        // left one is closed upwards, the right one downwards, where run j
-        // ends anything fits and the right row after it is the same, so run
-        // j and the gap before it take one range of splits each. Over a
-        // block of such runs the ranges are the same shifted by lo, and
-        // where the slack is at least every run's length they join up.
-        if (j < k && left_row != j && next_left != j + 1 && right_row != j) {
-            const std::int32_t block_end = std::min({next_left - 1, right_row, k});
-            if (left_row != low_row) {
-                low_row = left_row;
-                low = lowest_bit(left, words);
-            }
-            if (right_row != high_row) {
-                high_row = right_row;
-                high = highest_bit(right, words);
-            }
-            if (low >= 0 && low <= high) {
-                if (high - low >= std::max(longest_run, 1)) {
-                    gaps.add(runs.lo(j) + low, runs.lo(block_end - 1) + high + 1);
-                    fills.add(runs.lo(j) + low, runs.lo(block_end - 1) + high + clue[block_end - 1]);
-                } else {
-                    for (std::int32_t run = j; run < block_end; ++run) {
-                        gaps.add(runs.lo(run) + low, runs.lo(run) + high + 1);
-                        fills.add(runs.lo(run) + low, runs.lo(run) + high + clue[run]);
-                    }
-                }
-            }
-            ++rows;
-            j = block_end;
-            continue;
-        }
-        ++rows;
+    // Row j, computed from both sides: the splits that may be gaps, and
+    // where run j may start (end: where it may end, after: the row after it
+    // from the right; both null for the last row).
+    auto place = [&](std::int32_t j, const std::uint64_t* left, const std::uint64_t* right, const std::uint64_t* end,
+                     const std::uint64_t* after) INLINE_LAMBDA {
         UNROLL_WORDS
         for (std::int32_t w = 0; w < words; ++w)
             placed[w] = left[w] & right[w];
         or_at<fixed_words>(can_gap, runs.lo(j), placed, window);
         if (j == k)
-            break;
+            return;
         // Run j starting at split runs.lo(j) + d: its end fits, and the split
         // after its gap cell is reachable from the right.
         const std::int32_t run = clue[j];
-        const std::uint64_t* const end = next_left == j + 1 ? fits + std::size_t(j + 1) * stride : ones;
-        const std::int32_t after_row = right_row == j ? right_rows[ri + 1] : right_row;
-        const std::uint64_t* const after = mirrored + std::size_t(after_row) * stride;
         const std::int32_t spread = window + run - 1;
         const std::int32_t spread_words = words_for(spread);
         std::uint64_t any = 0;
@@ -988,27 +1101,100 @@ bool solve_wide(const std::int32_t* clue, const std::int32_t* starts, std::int32
             placed[w] = left[w] & end[w] & after[w];
             any |= placed[w];
         }
-        ++j;
         if (any == 0)
-            continue;
+            return;
         if (run <= short_run) {
             // Widened once for all the runs of its length, after the loop.
-            or_at<fixed_words>(short_starts + std::size_t(run - 1) * set_words, runs.lo(j - 1), placed, window);
+            or_at<fixed_words>(short_starts + std::size_t(run - 1) * set_words, runs.lo(j), placed, window);
             short_used |= 1u << (run - 1);
-            continue;
+            return;
+        }
+        if (fixed_words == 1 && spread_words == 1) {
+            // Widened in a register.
+            std::uint64_t cover = placed[0];
+            std::int32_t width = 1;
+            for (; 2 * width <= run; width *= 2)
+                cover |= cover << width;
+            if (width < run)
+                cover |= cover << (run - width);
+            or_at<1>(can_fill, runs.lo(j), &cover, spread);
+            return;
         }
         std::fill(placed + words, placed + spread_words, 0);
         widen_by(placed, spread_words, run);
-        or_at(can_fill, runs.lo(j - 1), placed, spread);
+        or_at(can_fill, runs.lo(j), placed, spread);
+    };
+    if (left_count == k + 1 && right_count == k + 1) {
+        // Every row computed from both sides: no row is held by another.
+        for (std::int32_t j = 0; j <= k; ++j) {
+            ++rows;
+            const bool last = j == k;
+            place(j, forward + std::size_t(j) * stride, mirrored + std::size_t(j) * stride,
+                  last ? nullptr : fits + std::size_t(j + 1) * stride,
+                  last ? nullptr : mirrored + std::size_t(j + 1) * stride);
+        }
+    } else {
+        std::int32_t li = 0;   // left_rows[li]: the last computed row at or before j
+        std::int32_t ri = 0;   // right_rows[ri]: the first at or after j
+        for (std::int32_t j = 0; j <= k;) {
+            while (li + 1 < left_count && left_rows[li + 1] <= j)
+                ++li;
+            while (right_rows[ri] < j)
+                ++ri;
+            const std::int32_t left_row = left_rows[li];
+            const std::int32_t right_row = right_rows[ri];
+            const std::int32_t next_left = li + 1 < left_count ? left_rows[li + 1] : k + 1;
+            const std::uint64_t* const left = forward + std::size_t(left_row) * stride;
+            const std::uint64_t* const right = mirrored + std::size_t(right_row) * stride;
+            // Inside a stretch of unknown cells the rows were not computed: the
+            // left one is closed upwards, the right one downwards, where run j
+            // ends anything fits and the right row after it is the same, so run
+            // j and the gap before it take one range of splits each. Over a
+            // block of such runs the ranges are the same shifted by lo, and
+            // where the slack is at least every run's length they join up.
+            if (j < k && left_row != j && next_left != j + 1 && right_row != j) {
+                const std::int32_t block_end = std::min({next_left - 1, right_row, k});
+                if (left_row != low_row) {
+                    low_row = left_row;
+                    low = lowest_bit(left, words);
+                }
+                if (right_row != high_row) {
+                    high_row = right_row;
+                    high = highest_bit(right, words);
+                }
+                if (low >= 0 && low <= high) {
+                    if (high - low >= std::max(longest_run, 1)) {
+                        gaps.add(runs.lo(j) + low, runs.lo(block_end - 1) + high + 1);
+                        fills.add(runs.lo(j) + low, runs.lo(block_end - 1) + high + clue[block_end - 1]);
+                    } else {
+                        for (std::int32_t run = j; run < block_end; ++run) {
+                            gaps.add(runs.lo(run) + low, runs.lo(run) + high + 1);
+                            fills.add(runs.lo(run) + low, runs.lo(run) + high + clue[run]);
+                        }
+                    }
+                }
+                ++rows;
+                j = block_end;
+                continue;
+            }
+            ++rows;
+            if (j == k) {
+                place(j, left, right, nullptr, nullptr);
+                break;
+            }
+            const std::uint64_t* const end = next_left == j + 1 ? fits + std::size_t(j + 1) * stride : ones;
+            const std::int32_t after_row = right_row == j ? right_rows[ri + 1] : right_row;
+            place(j, left, right, end, mirrored + std::size_t(after_row) * stride);
+            ++j;
+        }
     }
     for (std::int32_t run = 1; short_used != 0; ++run, short_used >>= 1) {
         if (!(short_used & 1u))
             continue;
         std::uint64_t* const starts_of = short_starts + std::size_t(run - 1) * set_words;
-        widen_by(starts_of, live, run);
-        for (std::int32_t w = 0; w < live; ++w)
-            can_fill[w] |= starts_of[w];
-        std::fill(starts_of, starts_of + live, 0);
+        with_short_run(run, [&]<std::int32_t length>() INLINE_LAMBDA {
+            cover_into<length>(starts_of, live, can_fill);
+        });
     }
     gaps.flush();
     fills.flush();
@@ -1049,10 +1235,21 @@ std::int32_t unknown_last(std::uint64_t word)
     return (std::endian::native == std::endian::little ? std::countl_zero(word) : std::countr_zero(word)) / 8;
 }
 
-// Whether all n cells are unknown.
+// Whether all n cells are unknown: sixty-four cells at a time where the
+// machine has SSE2, their bytes or-ed together and compared with zero once.
 bool all_unknown(const std::uint8_t* cells, std::int32_t n)
 {
     std::int32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 64 <= n; i += 64) {
+        const auto read = [&](std::int32_t at) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i + at));
+        };
+        const __m128i any = _mm_or_si128(_mm_or_si128(read(0), read(16)), _mm_or_si128(read(32), read(48)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xffff)
+            return false;
+    }
+#endif
     for (; i + 8 <= n; i += 8)
         if (cells_word(cells + i) != 0)
             return false;
@@ -1096,6 +1293,29 @@ bool has_unknown_stretch(const std::uint8_t* cells, std::int32_t n, std::int32_t
     return false;
 }
 
+// Whether a line's masks (bits above n clear) hold a stretch of at least
+// least unknown cells, a word of cells at a time; least is above 64, so
+// that a stretch that long ends or begins in a word of its own.
+bool has_unknown_stretch(const std::uint64_t* may_empty, const std::uint64_t* may_fill, std::int32_t n,
+                         std::int32_t least)
+{
+    assert(least > 64);
+    std::int32_t stretch = 0;   // of unknown cells up to the word read
+    for (std::int32_t w = 0; 64 * w < n; ++w) {
+        const std::uint64_t open = may_empty[w] & may_fill[w];
+        if (open == ~std::uint64_t(0)) {
+            stretch += 64;
+            if (stretch >= least)
+                return true;
+            continue;
+        }
+        if (stretch + std::countr_one(open) >= least)
+            return true;
+        stretch = std::countl_one(open);
+    }
+    return false;
+}
+
 // The exact deduction on a line whose known cells leave no known prefix or
 // suffix to take off, for runs [first_run, first_run + k) of the clue.
 bool solve_middle(const LineClue& clue, std::int32_t first_run, std::int32_t k, std::uint8_t* cells,
@@ -1133,13 +1353,21 @@ bool solve_middle(const LineClue& clue, std::int32_t first_run, std::int32_t k, 
         steps += 3 * std::int64_t(n) + std::int64_t(rows) * words_for(window) * 6;
         return agrees;
     }
-    if (window <= narrow_window) {
-        // The byte table costs every window; the wide one takes windows
-        // over inside a long stretch of unknown cells. Without one, the
-        // line counts the byte table's steps, whichever table works it out.
-        if (!has_unknown_stretch(cells, n, long_stretch)) {
-            if (window <= byte_window)
-                return solve_narrow(runs, k, cells, n, window, scratch, steps);
+    // The byte table costs every window; the wide one takes windows over
+    // inside a long stretch of unknown cells. Without one, a line of narrow
+    // windows counts the byte table's steps, whichever table works it out.
+    // Where the wide table is the likely one, its masks of the cells are
+    // made first, and the stretch is looked for in them.
+    const std::int32_t set_words = line_words(scratch.max_length);
+    std::uint64_t* const may_empty = scratch.cell_masks.data();
+    std::uint64_t* const may_fill = may_empty + set_words;
+    if (window <= byte_window) {
+        if (!has_unknown_stretch(cells, n, long_stretch))
+            return solve_narrow(runs, k, cells, n, window, scratch, steps);
+        mask_cells(cells, n, may_empty, may_fill);
+    } else {
+        mask_cells(cells, n, may_empty, may_fill);
+        if (window <= narrow_window && !has_unknown_stretch(may_empty, may_fill, n, long_stretch)) {
             static_assert(narrow_window <= 64);   // one word a window
             std::int64_t word_steps = 0;
             steps += narrow_steps(k, window, n);
