@@ -1500,12 +1500,15 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
     std::uint64_t* const fit_table = scratch.fits.data();
     // Window j holds the splits from base(j) on, width(j) of them: its kept
     // ones, or on a first solve every split it could hold.
+    // The lookups below take their pointers and sizes by value: captured by
+    // reference, they are read again from the stack after every byte stored
+    // (a byte may alias anything), which the passes do once a row.
     std::int32_t* const splits = memory.splits;
-    auto base = [&](std::int32_t j) { return fresh ? lo[j] : splits[2 * j]; };
-    auto width = [&](std::int32_t j) { return fresh ? window : splits[2 * j + 1] - splits[2 * j] + 1; };
-    auto words_of = [&](std::int32_t count) { return fixed_words > 0 ? fixed_words : words_for(count); };
-    auto row_words = [&](std::int32_t j) { return words_of(width(j)); };
-    auto fit_of = [&](std::int32_t j) INLINE_LAMBDA -> const std::uint64_t* {
+    auto base = [=](std::int32_t j) { return fresh ? lo[j] : splits[2 * j]; };
+    auto width = [=](std::int32_t j) { return fresh ? window : splits[2 * j + 1] - splits[2 * j] + 1; };
+    auto words_of = [=](std::int32_t count) { return fixed_words > 0 ? fixed_words : words_for(count); };
+    auto row_words = [=](std::int32_t j) { return words_of(width(j)); };
+    auto fit_of = [=](std::int32_t j) INLINE_LAMBDA -> const std::uint64_t* {
         std::uint64_t* const fits = fit_table + std::size_t(j) * stride;
         if (!(state[j] & fit_known)) {
             const std::int32_t count = width(j);
@@ -1525,7 +1528,7 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
         return fits;
     };
     std::uint64_t* const kept_rows = memory.rows;
-    auto kept = [&](std::int32_t j) { return kept_rows + std::size_t(j) * stride; };
+    auto kept = [=](std::int32_t j) { return kept_rows + std::size_t(j) * stride; };
     auto refuse = [&] {
         steps += 18 * work;
         return false;
@@ -1557,7 +1560,7 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
     // A window of words words worked out, and-ed with the kept one (the
     // arrangements now are some of those then); differs tells whether it
     // changed. False when no split is left: no arrangement agrees.
-    auto keep_within = [&](std::uint64_t* row, std::int32_t j, std::int32_t words, bool& differs) {
+    auto keep_within = [&work, kept](std::uint64_t* row, std::int32_t j, std::int32_t words, bool& differs) {
         work += words;
         if (words == 1) {
             if (!fresh) {
@@ -1752,13 +1755,13 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
         if (fresh || !same_words(row, kept(j), words))
             state[j] |= row_changed;
     }
-    auto now = [&](std::int32_t j) {
+    auto now = [=](std::int32_t j) {
         return (state[j] & (forward_done | backward_done)) ? forward + std::size_t(j) * stride : kept(j);
     };
     // The cells a window's kept splits and runs reach: the empty cell
     // before each split, the cells of run j placed at each; both grow with j.
-    auto reach_low = [&](std::int32_t j) { return std::max(0, (fresh ? lo[j] : splits[2 * j]) - 1); };
-    auto reach_high = [&](std::int32_t j) {
+    auto reach_low = [=](std::int32_t j) { return std::max(0, (fresh ? lo[j] : splits[2 * j]) - 1); };
+    auto reach_high = [=](std::int32_t j) {
         if (j == k)
             return n - 1;
         return std::min(n - 1, (fresh ? lo[j] + window - 1 : splits[2 * j + 1]) + runs[j] - 1);
