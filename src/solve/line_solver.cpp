@@ -1427,17 +1427,25 @@ struct Redo {
                                              std::int32_t count, std::uint64_t* out)
 {
     const std::int32_t words = words_for(count);
-    const std::int32_t whole = by >= 0 ? by / 64 : -((63 - by) / 64);
-    const int shift = by - 64 * whole;
-    auto word = [&](std::int32_t i) { return i >= 0 && i < in_words ? in[i] : std::uint64_t(0); };
-    UNROLL_WORDS
-    for (std::int32_t w = 0; w < words; ++w) {
-        const std::int32_t i = w + whole;
-        std::uint64_t v = word(i) >> shift;
-        if (shift != 0)
-            v |= word(i + 1) << (64 - shift);
-        out[w] = v;
+    const std::int32_t whole = by >> 6;   // rounded down
+    const int shift = by & 63;
+    // Word w of out reads words w + whole and, when shift is not 0, the one
+    // below it, of in: only words first .. last - 1 read any word of it.
+    const std::int32_t first = std::clamp(-whole - (shift != 0), 0, words);
+    const std::int32_t last = std::clamp(in_words - whole, first, words);
+    std::fill(out, out + first, 0);
+    if (shift == 0) {
+        for (std::int32_t w = first; w < last; ++w)
+            out[w] = in[w + whole];
+    } else {
+        for (std::int32_t w = first; w < last; ++w) {
+            const std::int32_t i = w + whole;
+            const std::uint64_t low = i >= 0 ? in[i] >> shift : 0;
+            const std::uint64_t high = i + 1 < in_words ? in[i + 1] << (64 - shift) : 0;
+            out[w] = low | high;
+        }
     }
+    std::fill(out + last, out + words, 0);
     clear_above(out, count);
 }
 
