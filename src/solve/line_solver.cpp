@@ -1766,6 +1766,17 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
     auto now = [=](std::int32_t j) {
         return (state[j] & (forward_done | backward_done)) ? forward + std::size_t(j) * stride : kept(j);
     };
+    // A window as it stands now, where it lies and its size.
+    struct RowWindow {
+        const std::uint64_t* row;
+        std::int32_t at;
+        std::int32_t count;
+        std::int32_t words;
+    };
+    auto window_at = [=](std::int32_t j) {
+        const std::int32_t count = width(j);
+        return RowWindow{now(j), base(j), count, words_of(count)};
+    };
     // The cells a window's kept splits and runs reach: the empty cell
     // before each split, the cells of run j placed at each; both grow with j.
     auto reach_low = [=](std::int32_t j) { return std::max(0, (fresh ? lo[j] : splits[2 * j]) - 1); };
@@ -1864,19 +1875,24 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
                             (stretch.high_row < k ? runs[stretch.high_row] : 0)) + 2);
         std::fill(can_fill + first_word, can_fill + end_word, 0);
         std::fill(can_gap + first_word, can_gap + end_word, 0);
+        // Each row reads the window after it, which the next row takes over.
+        RowWindow next = window_at(stretch.low_row);
         for (std::int32_t r = stretch.low_row; r <= stretch.high_row; ++r) {
-            const std::uint64_t* const row = now(r);
-            const std::int32_t at = base(r);
-            const std::int32_t count = width(r);
-            const std::int32_t words = words_of(count);
-            if (words == 1 && (r == k || (row_words(r + 1) == 1 && runs[r] <= 64))) {
+            const RowWindow here = next;
+            if (r < k)
+                next = window_at(r + 1);
+            const std::uint64_t* const row = here.row;
+            const std::int32_t at = here.at;
+            const std::int32_t count = here.count;
+            const std::int32_t words = here.words;
+            if (words == 1 && (r == k || (next.words == 1 && runs[r] <= 64))) {
                 or_word_at(can_gap, at, row[0]);
                 ++work;
                 if (r == k)
                     continue;
                 const std::int32_t run = runs[r];
-                const std::int32_t by = base(r + 1) - (at + run + 1);
-                const std::uint64_t starts = by < 64 ? (now(r + 1)[0] << by) & row[0] & fit_of(r)[0] : 0;
+                const std::int32_t by = next.at - (at + run + 1);
+                const std::uint64_t starts = by < 64 ? (next.row[0] << by) & row[0] & fit_of(r)[0] : 0;
                 if (starts == 0)
                     continue;
                 // The run's cells from each start: two words, widened by
@@ -1901,14 +1917,13 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
             const std::uint64_t* const fit = fit_of(r);
             std::uint64_t any = 0;
             if constexpr (fresh) {
-                const std::uint64_t* const next = now(r + 1);
                 UNROLL_WORDS
                 for (std::int32_t w = 0; w < words; ++w) {
-                    placed[w] = row[w] & fit[w] & next[w];
+                    placed[w] = row[w] & fit[w] & next.row[w];
                     any |= placed[w];
                 }
             } else {
-                move_bits(now(r + 1), row_words(r + 1), at + runs[r] + 1 - base(r + 1), count, placed);
+                move_bits(next.row, next.words, at + runs[r] + 1 - next.at, count, placed);
                 UNROLL_WORDS
                 for (std::int32_t w = 0; w < words; ++w) {
                     placed[w] &= row[w] & fit[w];
