@@ -1449,6 +1449,46 @@ struct Redo {
     clear_above(out, count);
 }
 
+// Keeps, for the next solve, the windows of rows touched[0, touched_count)
+// that changed (row_changed in state), each from its lowest split on: from
+// forward's rows into rows, and their lowest and highest splits. Window j
+// lies from split lo[j] (window splits) on a first solve, from its kept
+// lowest split otherwise. Apart from the solve, whose registers it would
+// otherwise share.
+template <bool fresh, std::int32_t fixed_words>
+[[gnu::noinline]] void keep_changed(const std::int32_t* touched, std::int32_t touched_count, const std::uint8_t* state,
+                                    const std::uint64_t* forward, std::size_t stride, const std::int32_t* lo,
+                                    std::int32_t window, std::int32_t* splits, std::uint64_t* rows)
+{
+    for (std::int32_t t = 0; t < touched_count; ++t) {
+        const std::int32_t r = touched[t];
+        if (!(state[r] & row_changed))
+            continue;
+        const std::uint64_t* const row = forward + std::size_t(r) * stride;
+        const std::int32_t at = fresh ? lo[r] : splits[2 * r];
+        const std::int32_t count = fresh ? window : splits[2 * r + 1] - splits[2 * r] + 1;
+        const std::int32_t words = fixed_words > 0 ? fixed_words : words_for(count);
+        std::uint64_t* const to = rows + std::size_t(r) * stride;
+        if (words == 1) {
+            const std::int32_t low = __builtin_ctzll(row[0]);
+            to[0] = row[0] >> low;
+            splits[2 * r] = at + low;
+            splits[2 * r + 1] = at + 63 - __builtin_clzll(row[0]);
+            continue;
+        }
+        const std::int32_t low = lowest_bit(row, words);
+        const std::int32_t high = highest_bit(row, words);
+        const std::int32_t whole = word_index(low);
+        const int shift = bit_index(low);
+        for (std::int32_t w = 0; w + whole < words; ++w) {
+            const bool next = shift != 0 && w + whole + 1 < words;
+            to[w] = (row[w + whole] >> shift) | (next ? row[w + whole + 1] << (64 - shift) : 0);
+        }
+        splits[2 * r] = at + low;
+        splits[2 * r + 1] = at + high;
+    }
+}
+
 // fixed_words, when not 0, is the word count of every window: on a first
 // solve of a line of a few words, where every window spans the slack.
 template <bool fresh, std::int32_t fixed_words>
@@ -1955,37 +1995,7 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
     }
 
     // Kept for the next solve.
-    for (std::int32_t t = 0; t < touched_count; ++t) {
-        const std::int32_t r = touched[t];
-        if (!(state[r] & row_changed))
-            continue;
-        // Kept from its lowest split on.
-        const std::uint64_t* const row = forward + std::size_t(r) * stride;
-        const std::int32_t words = row_words(r);
-        const std::int32_t at = base(r);
-        if (words == 1) {
-            const std::int32_t low = __builtin_ctzll(row[0]);
-            kept(r)[0] = row[0] >> low;
-            splits[2 * r] = at + low;
-            splits[2 * r + 1] = at + 63 - __builtin_clzll(row[0]);
-            continue;
-        }
-        const std::int32_t low = lowest_bit(row, words);
-        const std::int32_t high = highest_bit(row, words);
-        std::uint64_t* const to = kept(r);
-        const std::int32_t whole = word_index(low);
-        const int shift = bit_index(low);
-        if (words == 1) {
-            to[0] = row[0] >> shift;
-        } else {
-            for (std::int32_t w = 0; w + whole < words; ++w) {
-                const bool next = shift != 0 && w + whole + 1 < words;
-                to[w] = (row[w + whole] >> shift) | (next ? row[w + whole + 1] << (64 - shift) : 0);
-            }
-        }
-        splits[2 * r] = at + low;
-        splits[2 * r + 1] = at + high;
-    }
+    keep_changed<fresh, fixed_words>(touched, touched_count, state, forward, stride, lo, window, splits, kept_rows);
     std::copy(cells, cells + n, memory.cells);
     memory.kept = true;
     steps += 18 * work + n / 8 + k + 1;
