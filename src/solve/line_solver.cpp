@@ -1696,6 +1696,8 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
         if (!keep_within(row, j, words, differs))
             return refuse();
         state[j] |= forward_done;
+        if (fresh || differs)
+            state[j] |= row_changed;   // a first solve works out every window
         touched[touched_count++] = j;
         ++j;
     }
@@ -1764,8 +1766,30 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
         }
         if (!keep_within(row, j, words, differs))
             return refuse();
-        if (!(state[j] & forward_done))
+        // The new window, in forward's row: the window from the left and
+        // this one, or this one alone (it is within the kept one). It
+        // changed when it differs from the kept one.
+        std::uint64_t* const now_row = forward + std::size_t(j) * stride;
+        if (state[j] & forward_done) {
+            if (words == 1) {
+                now_row[0] &= row[0];
+                assert(now_row[0] != 0);
+                if (!fresh && now_row[0] != kept(j)[0])
+                    state[j] |= row_changed;
+            } else {
+                UNROLL_WORDS
+                for (std::int32_t w = 0; w < words; ++w)
+                    now_row[w] &= row[w];
+                assert(any_word(now_row, words));
+                if (!fresh && !(state[j] & row_changed) && !same_words(now_row, kept(j), words))
+                    state[j] |= row_changed;
+            }
+        } else {
             touched[touched_count++] = j;
+            std::copy(row, row + words, now_row);
+            if (fresh || differs)
+                state[j] |= row_changed;
+        }
         state[j] |= backward_done;
         --j;
     }
@@ -1774,35 +1798,6 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
     std::reverse(touched + forward_count, touched + touched_count);
     std::inplace_merge(touched, touched + forward_count, touched + touched_count);
 
-    // The new windows, in forward's rows, and which differ from the kept.
-    for (std::int32_t t = 0; t < touched_count; ++t) {
-        const std::int32_t j = touched[t];
-        const std::int32_t words = row_words(j);
-        std::uint64_t* const row = forward + std::size_t(j) * stride;
-        const std::uint64_t* const from_right = backward + std::size_t(j) * stride;
-        if (words == 1) {
-            // One word, the common case once windows are kept.
-            const std::uint64_t old = fresh ? 0 : kept(j)[0];   // a first solve works out every window
-            std::uint64_t now_row = (state[j] & forward_done) ? row[0] : old;
-            if (state[j] & backward_done)
-                now_row &= from_right[0];
-            row[0] = now_row;
-            assert(now_row != 0);
-            if (fresh || now_row != old)
-                state[j] |= row_changed;
-            continue;
-        }
-        if (!(state[j] & forward_done))
-            std::copy(kept(j), kept(j) + words, row);
-        if (state[j] & backward_done) {
-            UNROLL_WORDS
-            for (std::int32_t w = 0; w < words; ++w)
-                row[w] &= from_right[w];
-        }
-        assert(any_word(row, words));
-        if (fresh || !same_words(row, kept(j), words))
-            state[j] |= row_changed;
-    }
     auto now = [=](std::int32_t j) {
         return (state[j] & (forward_done | backward_done)) ? forward + std::size_t(j) * stride : kept(j);
     };
