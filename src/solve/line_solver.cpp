@@ -1941,8 +1941,12 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
                     low |= low << by_now;
                     covered += by_now;
                 }
-                or_word_at(can_fill, at, low);
-                or_word_at(can_fill, at + 64, high);
+                // Both words or-ed in at once: three words of can_fill.
+                std::uint64_t* const to = can_fill + word_index(at);
+                const int shift = bit_index(at);
+                to[0] |= low << shift;
+                to[1] |= ((low >> 1) >> (63 - shift)) | (high << shift);
+                to[2] |= (high >> 1) >> (63 - shift);
                 continue;
             }
             or_at<fixed_words>(can_gap, at, row, count);
