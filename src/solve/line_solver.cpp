@@ -1348,20 +1348,27 @@ void spread_down(const std::uint64_t* seeds, const std::uint64_t* mask, std::int
 // (powers[p] holds runs of 2^p).
 template <std::int32_t fixed_words>
 [[gnu::always_inline]] inline void run_fits(const std::uint64_t* powers, std::int32_t set_words, std::int32_t start,
-                                            std::int32_t length, std::int32_t window, std::uint64_t* out,
-                                            std::uint64_t* spare)
+                                            std::int32_t length, std::int32_t window, std::uint64_t* out)
 {
     const std::int32_t p = std::bit_width(std::uint32_t(length)) - 1;
     const std::uint64_t* const piece = powers + std::size_t(p) * std::size_t(set_words);
-    extract<fixed_words>(piece, start, window, out);
     const std::int32_t rest = length - (std::int32_t(1) << p);
-    if (rest == 0)
+    if (rest == 0) {
+        extract<fixed_words>(piece, start, window, out);
         return;
-    extract<fixed_words>(piece, start + rest, window, spare);
+    }
+    // Both pieces read in one pass, a word of each at a time (powers have
+    // a word past the last one read).
     const std::int32_t words = fixed_words > 0 ? fixed_words : words_for(window);
+    const std::uint64_t* const first = piece + word_index(start);
+    const std::uint64_t* const second = piece + word_index(start + rest);
+    const int first_shift = bit_index(start);
+    const int second_shift = bit_index(start + rest);
     UNROLL_WORDS
     for (std::int32_t w = 0; w < words; ++w)
-        out[w] &= spare[w];
+        out[w] = ((first[w] >> first_shift) | ((first[w + 1] << 1) << (63 - first_shift))) &
+                 ((second[w] >> second_shift) | ((second[w + 1] << 1) << (63 - second_shift)));
+    clear_above(out, window);
 }
 
 [[gnu::always_inline]] inline bool same_words(const std::uint64_t* a, const std::uint64_t* b, std::int32_t words)
@@ -1538,7 +1545,6 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
     std::uint64_t* const open = marks + 2 * std::size_t(set_words);
     std::uint64_t* const seeds = marks + 3 * std::size_t(set_words);
     std::uint64_t* const placed = marks + 4 * std::size_t(set_words);
-    std::uint64_t* const spare = marks + 7 * std::size_t(set_words);
     std::uint64_t* const forward = scratch.forward.data();
     std::uint64_t* const backward = scratch.reverse.data();
     std::uint8_t* const state = scratch.row_state.data();
@@ -1569,7 +1575,7 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
                 if (rest != 0)
                     fits[0] &= word_at(piece, at + rest);
             } else {
-                run_fits<fixed_words>(powers, set_words, base(j), runs[j], count, fits, spare);
+                run_fits<fixed_words>(powers, set_words, base(j), runs[j], count, fits);
             }
             state[j] |= fit_known;
         }
