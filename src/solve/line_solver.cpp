@@ -1792,7 +1792,10 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
             }
         } else {
             touched[touched_count++] = j;
-            std::copy(row, row + words, now_row);
+            // A word or a few: copied here, not by a call.
+            now_row[0] = row[0];
+            for (std::int32_t w = 1; w < words; ++w)
+                now_row[w] = row[w];
             if (fresh || differs)
                 state[j] |= row_changed;
         }
