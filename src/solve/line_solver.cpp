@@ -1982,7 +1982,8 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
                 continue;
             const std::int32_t spread = count + runs[r] - 1;
             const std::int32_t spread_words = words_for(spread);
-            std::fill(placed + words, placed + spread_words, 0);
+            for (std::int32_t w = words; w < spread_words; ++w)   // a word or none
+                placed[w] = 0;
             widen_by(placed, spread_words, runs[r]);
             or_at(can_fill, at, placed, spread);
             work += spread_words - words;
