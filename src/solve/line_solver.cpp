@@ -1329,6 +1329,25 @@ void spread_up(const std::uint64_t* seeds, const std::uint64_t* mask, std::int32
     return x | ((x >> 32) & m);
 }
 
+// spread_down_word, stopping once no stretch of the mask is long enough
+// to carry further: windows of kept splits mostly hold short ones.
+[[gnu::always_inline]] inline std::uint64_t spread_down_short(std::uint64_t x, std::uint64_t m)
+{
+    x |= (x >> 1) & m;
+    m &= m >> 1;
+    x |= (x >> 2) & m;
+    m &= m >> 2;
+    if (m == 0)
+        return x;
+    x |= (x >> 4) & m;
+    m &= m >> 4;
+    x |= (x >> 8) & m;
+    m &= m >> 8;
+    x |= (x >> 16) & m;
+    m &= m >> 16;
+    return x | ((x >> 32) & m);
+}
+
 // row[d] = seeds[d] | (mask[d] & row[d + 1]): reached from seeds downwards,
 // through the splits whose mask bit is set, a word at a time; the top bit
 // of a word takes what reached bit 0 of the word above.
@@ -1743,7 +1762,7 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
                 const std::int32_t by = base(j + 1) - (at + runs[j] + 1);
                 seed = by < 64 ? (after[0] << by) & fit_of(j)[0] & word_at(may_empty, at + runs[j]) & mask : 0;
             }
-            row[0] = spread_down_word(seed, word_at(may_empty, at) & mask);
+            row[0] = spread_down_short(seed, word_at(may_empty, at) & mask);
         } else {
             extract<fixed_words>(may_empty, at, count, open);   // bit d: the cell at split at + d may be empty
             if (j == k) {
