@@ -1590,7 +1590,9 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
                 const std::uint64_t* const piece = powers + std::size_t(p) * std::size_t(set_words);
                 const std::int32_t at = base(j);
                 const std::int32_t rest = runs[j] - (std::int32_t(1) << p);
-                fits[0] = word_at(piece, at) & low_bits(count);
+                // Bits above the window's are left as they come: every
+                // use ands the fits with a window, clear above them.
+                fits[0] = word_at(piece, at);
                 if (rest != 0)
                     fits[0] &= word_at(piece, at + rest);
             } else {
