@@ -1490,25 +1490,32 @@ template <bool fresh, std::int32_t fixed_words>
         const std::int32_t r = touched[t];
         if (!(state[r] & row_changed))
             continue;
-        const std::uint64_t* const row = forward + std::size_t(r) * stride;
+        const std::size_t offset = std::size_t(r) * stride;
+        const std::uint64_t* const row = forward + offset;
+        std::uint64_t* const to = rows + offset;
         const std::int32_t at = fresh ? lo[r] : splits[2 * r];
-        const std::int32_t count = fresh ? window : splits[2 * r + 1] - splits[2 * r] + 1;
+        const std::int32_t count = fresh ? window : splits[2 * r + 1] - at + 1;
         const std::int32_t words = fixed_words > 0 ? fixed_words : words_for(count);
-        std::uint64_t* const to = rows + std::size_t(r) * stride;
         if (words == 1) {
-            const std::int32_t low = __builtin_ctzll(row[0]);
-            to[0] = row[0] >> low;
+            const std::uint64_t bits = row[0];
+            const std::int32_t low = __builtin_ctzll(bits);
+            to[0] = bits >> low;
             splits[2 * r] = at + low;
-            splits[2 * r + 1] = at + 63 - __builtin_clzll(row[0]);
+            splits[2 * r + 1] = at + 63 - __builtin_clzll(bits);
             continue;
         }
         const std::int32_t low = lowest_bit(row, words);
         const std::int32_t high = highest_bit(row, words);
         const std::int32_t whole = word_index(low);
         const int shift = bit_index(low);
-        for (std::int32_t w = 0; w + whole < words; ++w) {
-            const bool next = shift != 0 && w + whole + 1 < words;
-            to[w] = (row[w + whole] >> shift) | (next ? row[w + whole + 1] << (64 - shift) : 0);
+        const std::int32_t last = words - whole - 1;   // the last word written
+        if (shift == 0) {
+            for (std::int32_t w = 0; w <= last; ++w)
+                to[w] = row[w + whole];
+        } else {
+            for (std::int32_t w = 0; w < last; ++w)
+                to[w] = (row[w + whole] >> shift) | (row[w + whole + 1] << (64 - shift));
+            to[last] = row[words - 1] >> shift;
         }
         splits[2 * r] = at + low;
         splits[2 * r + 1] = at + high;
