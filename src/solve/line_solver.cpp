@@ -178,7 +178,7 @@ void reserve_line_scratch(LineScratch& scratch, std::int32_t max_length)
     scratch.filled_from.assign(splits, 0);
     scratch.cover.assign(splits, 0);
     scratch.cell_masks.assign(4 * words, 0);
-    scratch.reps.assign(4 * (std::size_t(max_length) / 2 + 2), 0);   // three tables' rows, or the stretches to redo
+    scratch.reps.assign(4 * (std::size_t(max_length) / 2 + 2), 0);   // three tables' rows, or a re-solve's rows, then stretches
     scratch.ones.assign(words, 0);
     scratch.clue_starts.assign(std::size_t(max_length) / 2 + 2, 0);
     scratch.short_starts.assign(std::size_t(short_run) * words, 0);
@@ -1831,9 +1831,24 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
         --j;
     }
     // The rows worked out, in increasing order: those from the left, then
-    // those only from the right (found in decreasing order).
-    std::reverse(touched + forward_count, touched + touched_count);
-    std::inplace_merge(touched, touched + forward_count, touched + touched_count);
+    // those only from the right (found in decreasing order), merged from
+    // the top down, the second kind set aside in the stretches' buffer
+    // (free until the stretches are found; std::inplace_merge would take a
+    // buffer from the heap on every solve).
+    {
+        std::int32_t* const aside = scratch.reps.data();
+        const std::int32_t right_only = touched_count - forward_count;
+        std::copy(touched + forward_count, touched + touched_count, aside);   // decreasing
+        std::int32_t from_left = forward_count - 1;
+        std::int32_t out = touched_count - 1;
+        for (std::int32_t r = 0; r < right_only; ++r) {
+            const std::int32_t row = aside[r];
+            while (from_left >= 0 && touched[from_left] > row)
+                touched[out--] = touched[from_left--];
+            touched[out--] = row;
+        }
+        assert(out == from_left);
+    }
 
     auto now = [=](std::int32_t j) {
         return (state[j] & (forward_done | backward_done)) ? forward + std::size_t(j) * stride : kept(j);
