@@ -1729,9 +1729,8 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
         }
         if (!keep_within(row, j, words, differs))
             return refuse();
-        state[j] |= forward_done;
-        if (fresh || differs)
-            state[j] |= row_changed;   // a first solve works out every window
+        // A first solve works out every window.
+        state[j] |= forward_done | ((fresh || differs) ? row_changed : 0);
         touched[touched_count++] = j;
         ++j;
     }
