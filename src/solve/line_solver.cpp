@@ -178,7 +178,7 @@ void reserve_line_scratch(LineScratch& scratch, std::int32_t max_length)
     scratch.filled_from.assign(splits, 0);
     scratch.cover.assign(splits, 0);
     scratch.cell_masks.assign(4 * words, 0);
-    scratch.reps.assign(4 * (std::size_t(max_length) / 2 + 2), 0);   // three tables' rows, or the stretches to redo
+    scratch.reps.assign(4 * (std::size_t(max_length) / 2 + 2), 0);   // three tables' rows, or a re-solve's rows, then stretches
     scratch.ones.assign(words, 0);
     scratch.clue_starts.assign(std::size_t(max_length) / 2 + 2, 0);
     scratch.short_starts.assign(std::size_t(short_run) * words, 0);
@@ -1557,6 +1557,25 @@ void spread_up(const std::uint64_t* seeds, const std::uint64_t* mask, std::int32
     return x | ((x >> 32) & m);
 }
 
+// spread_down_word, stopping once no stretch of the mask is long enough
+// to carry further: windows of kept splits mostly hold short ones.
+[[gnu::always_inline]] inline std::uint64_t spread_down_short(std::uint64_t x, std::uint64_t m)
+{
+    x |= (x >> 1) & m;
+    m &= m >> 1;
+    x |= (x >> 2) & m;
+    m &= m >> 2;
+    if (m == 0)
+        return x;
+    x |= (x >> 4) & m;
+    m &= m >> 4;
+    x |= (x >> 8) & m;
+    m &= m >> 8;
+    x |= (x >> 16) & m;
+    m &= m >> 16;
+    return x | ((x >> 32) & m);
+}
+
 // row[d] = seeds[d] | (mask[d] & row[d + 1]): reached from seeds downwards,
 // through the splits whose mask bit is set, a word at a time; the top bit
 // of a word takes what reached bit 0 of the word above.
@@ -1576,20 +1595,27 @@ void spread_down(const std::uint64_t* seeds, const std::uint64_t* mask, std::int
 // (powers[p] holds runs of 2^p).
 template <std::int32_t fixed_words>
 [[gnu::always_inline]] inline void run_fits(const std::uint64_t* powers, std::int32_t set_words, std::int32_t start,
-                                            std::int32_t length, std::int32_t window, std::uint64_t* out,
-                                            std::uint64_t* spare)
+                                            std::int32_t length, std::int32_t window, std::uint64_t* out)
 {
     const std::int32_t p = std::bit_width(std::uint32_t(length)) - 1;
     const std::uint64_t* const piece = powers + std::size_t(p) * std::size_t(set_words);
-    extract<fixed_words>(piece, start, window, out);
     const std::int32_t rest = length - (std::int32_t(1) << p);
-    if (rest == 0)
+    if (rest == 0) {
+        extract<fixed_words>(piece, start, window, out);
         return;
-    extract<fixed_words>(piece, start + rest, window, spare);
+    }
+    // Both pieces read in one pass, a word of each at a time (powers have
+    // a word past the last one read).
     const std::int32_t words = fixed_words > 0 ? fixed_words : words_for(window);
+    const std::uint64_t* const first = piece + word_index(start);
+    const std::uint64_t* const second = piece + word_index(start + rest);
+    const int first_shift = bit_index(start);
+    const int second_shift = bit_index(start + rest);
     UNROLL_WORDS
     for (std::int32_t w = 0; w < words; ++w)
-        out[w] &= spare[w];
+        out[w] = ((first[w] >> first_shift) | ((first[w + 1] << 1) << (63 - first_shift))) &
+                 ((second[w] >> second_shift) | ((second[w + 1] << 1) << (63 - second_shift)));
+    clear_above(out, window);
 }
 
 [[gnu::always_inline]] inline bool same_words(const std::uint64_t* a, const std::uint64_t* b, std::int32_t words)
@@ -1655,18 +1681,73 @@ struct Redo {
                                              std::int32_t count, std::uint64_t* out)
 {
     const std::int32_t words = words_for(count);
-    const std::int32_t whole = by >= 0 ? by / 64 : -((63 - by) / 64);
-    const int shift = by - 64 * whole;
-    auto word = [&](std::int32_t i) { return i >= 0 && i < in_words ? in[i] : std::uint64_t(0); };
-    UNROLL_WORDS
-    for (std::int32_t w = 0; w < words; ++w) {
-        const std::int32_t i = w + whole;
-        std::uint64_t v = word(i) >> shift;
-        if (shift != 0)
-            v |= word(i + 1) << (64 - shift);
-        out[w] = v;
+    const std::int32_t whole = by >> 6;   // rounded down
+    const int shift = by & 63;
+    // Word w of out reads words w + whole and, when shift is not 0, the one
+    // below it, of in: only words first .. last - 1 read any word of it.
+    const std::int32_t first = std::clamp(-whole - (shift != 0), 0, words);
+    const std::int32_t last = std::clamp(in_words - whole, first, words);
+    std::fill(out, out + first, 0);
+    if (shift == 0) {
+        for (std::int32_t w = first; w < last; ++w)
+            out[w] = in[w + whole];
+    } else {
+        for (std::int32_t w = first; w < last; ++w) {
+            const std::int32_t i = w + whole;
+            const std::uint64_t low = i >= 0 ? in[i] >> shift : 0;
+            const std::uint64_t high = i + 1 < in_words ? in[i + 1] << (64 - shift) : 0;
+            out[w] = low | high;
+        }
     }
+    std::fill(out + last, out + words, 0);
     clear_above(out, count);
+}
+
+// Keeps, for the next solve, the windows of rows touched[0, touched_count)
+// that changed (row_changed in state), each from its lowest split on: from
+// forward's rows into rows, and their lowest and highest splits. Window j
+// lies from split lo[j] (window splits) on a first solve, from its kept
+// lowest split otherwise. Apart from the solve, whose registers it would
+// otherwise share.
+template <bool fresh, std::int32_t fixed_words>
+[[gnu::noinline]] void keep_changed(const std::int32_t* touched, std::int32_t touched_count, const std::uint8_t* state,
+                                    const std::uint64_t* forward, std::size_t stride, const std::int32_t* lo,
+                                    std::int32_t window, std::int32_t* splits, std::uint64_t* rows)
+{
+    for (std::int32_t t = 0; t < touched_count; ++t) {
+        const std::int32_t r = touched[t];
+        if (!(state[r] & row_changed))
+            continue;
+        const std::size_t offset = std::size_t(r) * stride;
+        const std::uint64_t* const row = forward + offset;
+        std::uint64_t* const to = rows + offset;
+        const std::int32_t at = fresh ? lo[r] : splits[2 * r];
+        const std::int32_t count = fresh ? window : splits[2 * r + 1] - at + 1;
+        const std::int32_t words = fixed_words > 0 ? fixed_words : words_for(count);
+        if (words == 1) {
+            const std::uint64_t bits = row[0];
+            const std::int32_t low = __builtin_ctzll(bits);
+            to[0] = bits >> low;
+            splits[2 * r] = at + low;
+            splits[2 * r + 1] = at + 63 - __builtin_clzll(bits);
+            continue;
+        }
+        const std::int32_t low = lowest_bit(row, words);
+        const std::int32_t high = highest_bit(row, words);
+        const std::int32_t whole = word_index(low);
+        const int shift = bit_index(low);
+        const std::int32_t last = words - whole - 1;   // the last word written
+        if (shift == 0) {
+            for (std::int32_t w = 0; w <= last; ++w)
+                to[w] = row[w + whole];
+        } else {
+            for (std::int32_t w = 0; w < last; ++w)
+                to[w] = (row[w + whole] >> shift) | (row[w + whole + 1] << (64 - shift));
+            to[last] = row[words - 1] >> shift;
+        }
+        splits[2 * r] = at + low;
+        splits[2 * r + 1] = at + high;
+    }
 }
 
 // fixed_words, when not 0, is the word count of every window: on a first
@@ -1718,7 +1799,6 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
     std::uint64_t* const open = marks + 2 * std::size_t(set_words);
     std::uint64_t* const seeds = marks + 3 * std::size_t(set_words);
     std::uint64_t* const placed = marks + 4 * std::size_t(set_words);
-    std::uint64_t* const spare = marks + 7 * std::size_t(set_words);
     std::uint64_t* const forward = scratch.forward.data();
     std::uint64_t* const backward = scratch.reverse.data();
     std::uint8_t* const state = scratch.row_state.data();
@@ -1728,12 +1808,15 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
     std::uint64_t* const fit_table = scratch.fits.data();
     // Window j holds the splits from base(j) on, width(j) of them: its kept
     // ones, or on a first solve every split it could hold.
+    // The lookups below take their pointers and sizes by value: captured by
+    // reference, they are read again from the stack after every byte stored
+    // (a byte may alias anything), which the passes do once a row.
     std::int32_t* const splits = memory.splits;
-    auto base = [&](std::int32_t j) { return fresh ? lo[j] : splits[2 * j]; };
-    auto width = [&](std::int32_t j) { return fresh ? window : splits[2 * j + 1] - splits[2 * j] + 1; };
-    auto words_of = [&](std::int32_t count) { return fixed_words > 0 ? fixed_words : words_for(count); };
-    auto row_words = [&](std::int32_t j) { return words_of(width(j)); };
-    auto fit_of = [&](std::int32_t j) INLINE_LAMBDA -> const std::uint64_t* {
+    auto base = [=](std::int32_t j) { return fresh ? lo[j] : splits[2 * j]; };
+    auto width = [=](std::int32_t j) { return fresh ? window : splits[2 * j + 1] - splits[2 * j] + 1; };
+    auto words_of = [=](std::int32_t count) { return fixed_words > 0 ? fixed_words : words_for(count); };
+    auto row_words = [=](std::int32_t j) { return words_of(width(j)); };
+    auto fit_of = [=](std::int32_t j) INLINE_LAMBDA -> const std::uint64_t* {
         std::uint64_t* const fits = fit_table + std::size_t(j) * stride;
         if (!(state[j] & fit_known)) {
             const std::int32_t count = width(j);
@@ -1742,18 +1825,20 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
                 const std::uint64_t* const piece = powers + std::size_t(p) * std::size_t(set_words);
                 const std::int32_t at = base(j);
                 const std::int32_t rest = runs[j] - (std::int32_t(1) << p);
-                fits[0] = word_at(piece, at) & low_bits(count);
+                // Bits above the window's are left as they come: every
+                // use ands the fits with a window, clear above them.
+                fits[0] = word_at(piece, at);
                 if (rest != 0)
                     fits[0] &= word_at(piece, at + rest);
             } else {
-                run_fits<fixed_words>(powers, set_words, base(j), runs[j], count, fits, spare);
+                run_fits<fixed_words>(powers, set_words, base(j), runs[j], count, fits);
             }
             state[j] |= fit_known;
         }
         return fits;
     };
     std::uint64_t* const kept_rows = memory.rows;
-    auto kept = [&](std::int32_t j) { return kept_rows + std::size_t(j) * stride; };
+    auto kept = [=](std::int32_t j) { return kept_rows + std::size_t(j) * stride; };
     auto refuse = [&] {
         steps += 18 * work;
         return false;
@@ -1785,7 +1870,7 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
     // A window of words words worked out, and-ed with the kept one (the
     // arrangements now are some of those then); differs tells whether it
     // changed. False when no split is left: no arrangement agrees.
-    auto keep_within = [&](std::uint64_t* row, std::int32_t j, std::int32_t words, bool& differs) {
+    auto keep_within = [&work, kept](std::uint64_t* row, std::int32_t j, std::int32_t words, bool& differs) {
         work += words;
         if (words == 1) {
             if (!fresh) {
@@ -1872,7 +1957,8 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
         }
         if (!keep_within(row, j, words, differs))
             return refuse();
-        state[j] |= forward_done;
+        // A first solve works out every window.
+        state[j] |= forward_done | ((fresh || differs) ? row_changed : 0);
         touched[touched_count++] = j;
         ++j;
     }
@@ -1912,7 +1998,7 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
                 const std::int32_t by = base(j + 1) - (at + runs[j] + 1);
                 seed = by < 64 ? (after[0] << by) & fit_of(j)[0] & word_at(may_empty, at + runs[j]) & mask : 0;
             }
-            row[0] = spread_down_word(seed, word_at(may_empty, at) & mask);
+            row[0] = spread_down_short(seed, word_at(may_empty, at) & mask);
         } else {
             extract<fixed_words>(may_empty, at, count, open);   // bit d: the cell at split at + d may be empty
             if (j == k) {
@@ -1941,52 +2027,74 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
         }
         if (!keep_within(row, j, words, differs))
             return refuse();
-        if (!(state[j] & forward_done))
+        // The new window, in forward's row: the window from the left and
+        // this one, or this one alone (it is within the kept one). It
+        // changed when it differs from the kept one.
+        std::uint64_t* const now_row = forward + std::size_t(j) * stride;
+        if (state[j] & forward_done) {
+            if (words == 1) {
+                now_row[0] &= row[0];
+                assert(now_row[0] != 0);
+                if (!fresh && now_row[0] != kept(j)[0])
+                    state[j] |= row_changed;
+            } else {
+                UNROLL_WORDS
+                for (std::int32_t w = 0; w < words; ++w)
+                    now_row[w] &= row[w];
+                assert(any_word(now_row, words));
+                if (!fresh && !(state[j] & row_changed) && !same_words(now_row, kept(j), words))
+                    state[j] |= row_changed;
+            }
+        } else {
             touched[touched_count++] = j;
+            // A word or a few: copied here, not by a call.
+            now_row[0] = row[0];
+            for (std::int32_t w = 1; w < words; ++w)
+                now_row[w] = row[w];
+            if (fresh || differs)
+                state[j] |= row_changed;
+        }
         state[j] |= backward_done;
         --j;
     }
     // The rows worked out, in increasing order: those from the left, then
-    // those only from the right (found in decreasing order).
-    std::reverse(touched + forward_count, touched + touched_count);
-    std::inplace_merge(touched, touched + forward_count, touched + touched_count);
-
-    // The new windows, in forward's rows, and which differ from the kept.
-    for (std::int32_t t = 0; t < touched_count; ++t) {
-        const std::int32_t j = touched[t];
-        const std::int32_t words = row_words(j);
-        std::uint64_t* const row = forward + std::size_t(j) * stride;
-        const std::uint64_t* const from_right = backward + std::size_t(j) * stride;
-        if (words == 1) {
-            // One word, the common case once windows are kept.
-            const std::uint64_t old = fresh ? 0 : kept(j)[0];   // a first solve works out every window
-            std::uint64_t now_row = (state[j] & forward_done) ? row[0] : old;
-            if (state[j] & backward_done)
-                now_row &= from_right[0];
-            row[0] = now_row;
-            assert(now_row != 0);
-            if (fresh || now_row != old)
-                state[j] |= row_changed;
-            continue;
+    // those only from the right (found in decreasing order), merged from
+    // the top down, the second kind set aside in the stretches' buffer
+    // (free until the stretches are found; std::inplace_merge would take a
+    // buffer from the heap on every solve).
+    {
+        std::int32_t* const aside = scratch.reps.data();
+        const std::int32_t right_only = touched_count - forward_count;
+        std::copy(touched + forward_count, touched + touched_count, aside);   // decreasing
+        std::int32_t from_left = forward_count - 1;
+        std::int32_t out = touched_count - 1;
+        for (std::int32_t r = 0; r < right_only; ++r) {
+            const std::int32_t row = aside[r];
+            while (from_left >= 0 && touched[from_left] > row)
+                touched[out--] = touched[from_left--];
+            touched[out--] = row;
         }
-        if (!(state[j] & forward_done))
-            std::copy(kept(j), kept(j) + words, row);
-        if (state[j] & backward_done) {
-            UNROLL_WORDS
-            for (std::int32_t w = 0; w < words; ++w)
-                row[w] &= from_right[w];
-        }
-        assert(any_word(row, words));
-        if (fresh || !same_words(row, kept(j), words))
-            state[j] |= row_changed;
+        assert(out == from_left);
     }
-    auto now = [&](std::int32_t j) {
+
+    auto now = [=](std::int32_t j) {
         return (state[j] & (forward_done | backward_done)) ? forward + std::size_t(j) * stride : kept(j);
+    };
+    // A window as it stands now, where it lies and its size.
+    struct RowWindow {
+        const std::uint64_t* row;
+        std::int32_t at;
+        std::int32_t count;
+        std::int32_t words;
+    };
+    auto window_at = [=](std::int32_t j) {
+        const std::int32_t count = width(j);
+        return RowWindow{now(j), base(j), count, words_of(count)};
     };
     // The cells a window's kept splits and runs reach: the empty cell
     // before each split, the cells of run j placed at each; both grow with j.
-    auto reach_low = [&](std::int32_t j) { return std::max(0, (fresh ? lo[j] : splits[2 * j]) - 1); };
-    auto reach_high = [&](std::int32_t j) {
+    auto reach_low = [=](std::int32_t j) { return std::max(0, (fresh ? lo[j] : splits[2 * j]) - 1); };
+    auto reach_high = [=](std::int32_t j) {
         if (j == k)
             return n - 1;
         return std::min(n - 1, (fresh ? lo[j] + window - 1 : splits[2 * j + 1]) + runs[j] - 1);
@@ -2081,19 +2189,24 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
                             (stretch.high_row < k ? runs[stretch.high_row] : 0)) + 2);
         std::fill(can_fill + first_word, can_fill + end_word, 0);
         std::fill(can_gap + first_word, can_gap + end_word, 0);
+        // Each row reads the window after it, which the next row takes over.
+        RowWindow next = window_at(stretch.low_row);
         for (std::int32_t r = stretch.low_row; r <= stretch.high_row; ++r) {
-            const std::uint64_t* const row = now(r);
-            const std::int32_t at = base(r);
-            const std::int32_t count = width(r);
-            const std::int32_t words = words_of(count);
-            if (words == 1 && (r == k || (row_words(r + 1) == 1 && runs[r] <= 64))) {
+            const RowWindow here = next;
+            if (r < k)
+                next = window_at(r + 1);
+            const std::uint64_t* const row = here.row;
+            const std::int32_t at = here.at;
+            const std::int32_t count = here.count;
+            const std::int32_t words = here.words;
+            if (words == 1 && (r == k || (next.words == 1 && runs[r] <= 64))) {
                 or_word_at(can_gap, at, row[0]);
                 ++work;
                 if (r == k)
                     continue;
                 const std::int32_t run = runs[r];
-                const std::int32_t by = base(r + 1) - (at + run + 1);
-                const std::uint64_t starts = by < 64 ? (now(r + 1)[0] << by) & row[0] & fit_of(r)[0] : 0;
+                const std::int32_t by = next.at - (at + run + 1);
+                const std::uint64_t starts = by < 64 ? (next.row[0] << by) & row[0] & fit_of(r)[0] : 0;
                 if (starts == 0)
                     continue;
                 // The run's cells from each start: two words, widened by
@@ -2107,8 +2220,12 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
                     low |= low << by_now;
                     covered += by_now;
                 }
-                or_word_at(can_fill, at, low);
-                or_word_at(can_fill, at + 64, high);
+                // Both words or-ed in at once: three words of can_fill.
+                std::uint64_t* const to = can_fill + word_index(at);
+                const int shift = bit_index(at);
+                to[0] |= low << shift;
+                to[1] |= ((low >> 1) >> (63 - shift)) | (high << shift);
+                to[2] |= (high >> 1) >> (63 - shift);
                 continue;
             }
             or_at<fixed_words>(can_gap, at, row, count);
@@ -2118,14 +2235,13 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
             const std::uint64_t* const fit = fit_of(r);
             std::uint64_t any = 0;
             if constexpr (fresh) {
-                const std::uint64_t* const next = now(r + 1);
                 UNROLL_WORDS
                 for (std::int32_t w = 0; w < words; ++w) {
-                    placed[w] = row[w] & fit[w] & next[w];
+                    placed[w] = row[w] & fit[w] & next.row[w];
                     any |= placed[w];
                 }
             } else {
-                move_bits(now(r + 1), row_words(r + 1), at + runs[r] + 1 - base(r + 1), count, placed);
+                move_bits(next.row, next.words, at + runs[r] + 1 - next.at, count, placed);
                 UNROLL_WORDS
                 for (std::int32_t w = 0; w < words; ++w) {
                     placed[w] &= row[w] & fit[w];
@@ -2136,7 +2252,8 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
                 continue;
             const std::int32_t spread = count + runs[r] - 1;
             const std::int32_t spread_words = words_for(spread);
-            std::fill(placed + words, placed + spread_words, 0);
+            for (std::int32_t w = words; w < spread_words; ++w)   // a word or none
+                placed[w] = 0;
             widen_by(placed, spread_words, runs[r]);
             or_at(can_fill, at, placed, spread);
             work += spread_words - words;
@@ -2157,37 +2274,7 @@ bool solve_again(const LineClue& clue, std::uint8_t* cells, std::int32_t n, std:
     }
 
     // Kept for the next solve.
-    for (std::int32_t t = 0; t < touched_count; ++t) {
-        const std::int32_t r = touched[t];
-        if (!(state[r] & row_changed))
-            continue;
-        // Kept from its lowest split on.
-        const std::uint64_t* const row = forward + std::size_t(r) * stride;
-        const std::int32_t words = row_words(r);
-        const std::int32_t at = base(r);
-        if (words == 1) {
-            const std::int32_t low = __builtin_ctzll(row[0]);
-            kept(r)[0] = row[0] >> low;
-            splits[2 * r] = at + low;
-            splits[2 * r + 1] = at + 63 - __builtin_clzll(row[0]);
-            continue;
-        }
-        const std::int32_t low = lowest_bit(row, words);
-        const std::int32_t high = highest_bit(row, words);
-        std::uint64_t* const to = kept(r);
-        const std::int32_t whole = word_index(low);
-        const int shift = bit_index(low);
-        if (words == 1) {
-            to[0] = row[0] >> shift;
-        } else {
-            for (std::int32_t w = 0; w + whole < words; ++w) {
-                const bool next = shift != 0 && w + whole + 1 < words;
-                to[w] = (row[w + whole] >> shift) | (next ? row[w + whole + 1] << (64 - shift) : 0);
-            }
-        }
-        splits[2 * r] = at + low;
-        splits[2 * r + 1] = at + high;
-    }
+    keep_changed<fresh, fixed_words>(touched, touched_count, state, forward, stride, lo, window, splits, kept_rows);
     std::copy(cells, cells + n, memory.cells);
     memory.kept = true;
     steps += 18 * work + n / 8 + k + 1;
