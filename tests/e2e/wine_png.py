@@ -291,6 +291,13 @@ class WindowsRunner:
             if time.monotonic() > deadline:
                 raise h.TimedOut(f"{name}: carrelune.exe did not end within 120 s; boxes so far: {calls}")
             time.sleep(0.05)
+        if not calls:
+            # Every run shows at least one box (the success, a question or
+            # a refusal): one that shows none did not run as the program,
+            # and the end of Wine's trace says why.
+            tail = [line[:300] for line in trace().splitlines()[-20:]]
+            raise h.Failure(f"{name}: carrelune.exe ended with status {program.returncode} and showed no box; "
+                            f"the trace ends: {tail}")
         trace_path.unlink()
         return [(w.unescape(text).encode("cp1252"), int(style, 16) == w.MB_YESNO)
                 for owner, text, _cut, caption, _caption_cut, style in calls]
