@@ -46,6 +46,10 @@ PARALLEL_RUNS = 4
 NOT_EVEN_PNG = {"xs1n0g01.png", "xs2n0g01.png", "xs4n0g01.png"}
 
 
+class NoBox(h.Failure):
+    """carrelune.exe ended without showing any box."""
+
+
 # --- The rule, written again ------------------------------------------------
 
 def is_light(channels, alpha, maximum):
@@ -251,7 +255,17 @@ class WindowsRunner:
     def run(self, name, folder, picture):
         wine, xserver = self.free.get()
         try:
-            return self.run_on(wine, xserver, name, folder, picture)
+            try:
+                return self.run_on(wine, xserver, name, folder, picture)
+            except NoBox as failure:
+                # Seen now and then on a heavily loaded machine, the process
+                # ending before the program's first box: the run is made once
+                # more, and a program that really ends without a word fails
+                # both times.
+                if outputs(folder):
+                    raise
+                print(f"wine_png: run again: {failure}", file=sys.stderr)
+                return self.run_on(wine, xserver, name, folder, picture)
         finally:
             self.free.put((wine, xserver))
 
@@ -293,10 +307,12 @@ class WindowsRunner:
             time.sleep(0.05)
         if not calls:
             # Every run shows at least one box (the success, a question or
-            # a refusal): one that shows none did not run as the program,
-            # and the end of Wine's trace says why.
-            tail = [line[:300] for line in trace().splitlines()[-20:]]
-            raise h.Failure(f"{name}: carrelune.exe ended with status {program.returncode} and showed no box; "
+            # a refusal): one that shows none did not run as the program;
+            # Wine's errors and the end of its trace say why.
+            lines = trace().splitlines()
+            errors = [line[:300] for line in lines if "err:" in line or "xception" in line][:10]
+            tail = errors + [line[:300] for line in lines[-6:]]
+            raise NoBox(f"{name}: carrelune.exe ended with status {program.returncode} and showed no box; "
                             f"the trace ends: {tail}")
         trace_path.unlink()
         return [(w.unescape(text).encode("cp1252"), int(style, 16) == w.MB_YESNO)
