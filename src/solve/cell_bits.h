@@ -69,27 +69,27 @@ void for_each_change(const std::uint8_t* before, const std::uint8_t* after, std:
 {
     std::int32_t i = low;
 #if defined(__SSE2__)
+    const auto same = [&](std::int32_t at) {
+        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(after + at)),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(before + at)));
+    };
+    // The changes among sixteen cells from at, compared in equal.
+    const auto take = [&](std::int32_t at, __m128i equal) {
+        for (auto differ = ~std::uint32_t(_mm_movemask_epi8(equal)) & 0xffffu; differ != 0; differ &= differ - 1)
+            changed(at + std::countr_zero(differ));
+    };
     // Sixty-four cells compared at once first: a solve changes few of a
     // line's cells, so most such blocks are passed over whole.
     for (; i + 64 <= high; i += 64) {
-        const auto same = [&](std::int32_t at) {
-            return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(after + at)),
-                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(before + at)));
-        };
         const __m128i all = _mm_and_si128(_mm_and_si128(same(i), same(i + 16)), _mm_and_si128(same(i + 32), same(i + 48)));
         if (_mm_movemask_epi8(all) == 0xffff)
             continue;
+        // Compared again: cheaper than holding the four across the calls.
         for (std::int32_t at = i; at < i + 64; at += 16)
-            for (auto differ = ~std::uint32_t(_mm_movemask_epi8(same(at))) & 0xffffu; differ != 0; differ &= differ - 1)
-                changed(at + std::countr_zero(differ));
+            take(at, same(at));
     }
-    for (; i + 16 <= high; i += 16) {
-        const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(after + i));
-        const __m128i then = _mm_loadu_si128(reinterpret_cast<const __m128i*>(before + i));
-        for (auto differ = ~std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(now, then))) & 0xffffu; differ != 0;
-             differ &= differ - 1)
-            changed(i + std::countr_zero(differ));
-    }
+    for (; i + 16 <= high; i += 16)
+        take(i, same(i));
 #endif
     for (; i + 8 <= high; i += 8) {
         std::uint64_t now = 0;
