@@ -79,32 +79,30 @@ std::int32_t words_for(std::int64_t bits)
     return static_cast<std::int32_t>((static_cast<std::uint64_t>(bits) + 63) / 64);
 }
 
+// Returns call.template operator()<c>() for the constant c of first ..
+// last that value is, or last for a value above last: a count known only
+// at run time handed to code built for each count, by halving the range.
+template <std::int32_t first, std::int32_t last, typename Call>
+[[gnu::always_inline]] inline decltype(auto) with_constant(std::int32_t value, Call&& call)
+{
+    if constexpr (first == last) {
+        return call.template operator()<first>();
+    } else {
+        constexpr std::int32_t middle = first + (last - first) / 2;
+        if (value <= middle)
+            return with_constant<first, middle>(value, call);
+        return with_constant<middle + 1, last>(value, call);
+    }
+}
+
 // Returns solve.template operator()<words>() for the words a window of so
 // many split points takes, where windows of one to eight words have code
 // with their count fixed; wider ones get words 0, the count read as they go.
 template <typename Solve>
 [[gnu::always_inline]] inline bool with_fixed_words(std::int32_t window, Solve&& solve)
 {
-    switch (words_for(window)) {
-    case 1:
-        return solve.template operator()<1>();
-    case 2:
-        return solve.template operator()<2>();
-    case 3:
-        return solve.template operator()<3>();
-    case 4:
-        return solve.template operator()<4>();
-    case 5:
-        return solve.template operator()<5>();
-    case 6:
-        return solve.template operator()<6>();
-    case 7:
-        return solve.template operator()<7>();
-    case 8:
-        return solve.template operator()<8>();
-    default:
-        return solve.template operator()<0>();
-    }
+    const std::int32_t words = words_for(window);
+    return with_constant<0, 8>(words <= 8 ? words : 0, solve);
 }
 
 // Powers of two up to max_length: the fit bits kept per side.
@@ -548,26 +546,9 @@ void build_side(const std::uint64_t* may_empty, const std::uint64_t* may_fill, s
                 std::int32_t longest_run, std::uint32_t short_lengths, Side& side)
 {
     const std::int32_t top = longest_run > 0 ? std::bit_width(std::uint32_t(longest_run)) - 1 : 0;
-    switch (std::min(top, 5)) {
-    case 0:
-        build_side_fused<0>(may_empty, may_fill, n, short_lengths, side);
-        break;
-    case 1:
-        build_side_fused<1>(may_empty, may_fill, n, short_lengths, side);
-        break;
-    case 2:
-        build_side_fused<2>(may_empty, may_fill, n, short_lengths, side);
-        break;
-    case 3:
-        build_side_fused<3>(may_empty, may_fill, n, short_lengths, side);
-        break;
-    case 4:
-        build_side_fused<4>(may_empty, may_fill, n, short_lengths, side);
-        break;
-    default:
-        build_side_fused<5>(may_empty, may_fill, n, short_lengths, side);
-        break;
-    }
+    with_constant<0, 5>(top, [&]<std::int32_t fused>() INLINE_LAMBDA {
+        build_side_fused<fused>(may_empty, may_fill, n, short_lengths, side);
+    });
     std::uint64_t* const base = side.powers;
     for (std::int32_t p = 5; p < top; ++p)
         and_shifted(base + std::size_t(p) * side.words, side.words, std::int32_t(1) << p,
@@ -947,24 +928,7 @@ template <typename Cover>
 [[gnu::always_inline]] inline void with_short_run(std::int32_t length, Cover&& cover)
 {
     static_assert(short_run == 8);
-    switch (length) {
-    case 1:
-        return cover.template operator()<1>();
-    case 2:
-        return cover.template operator()<2>();
-    case 3:
-        return cover.template operator()<3>();
-    case 4:
-        return cover.template operator()<4>();
-    case 5:
-        return cover.template operator()<5>();
-    case 6:
-        return cover.template operator()<6>();
-    case 7:
-        return cover.template operator()<7>();
-    default:
-        return cover.template operator()<8>();
-    }
+    with_constant<1, short_run>(length, cover);
 }
 
 // into |= starts widened by length (each set bit the start of length set
