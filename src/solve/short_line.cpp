@@ -114,9 +114,10 @@ struct Fits {
             filled[p] = filled[p - 1] & (filled[p - 1] >> (std::int32_t(1) << (p - 1)));
     }
 
+    // length >= 1; the lowest bit set tells the compiler so.
     Word of(std::int32_t length) const
     {
-        const std::int32_t p = std::bit_width(std::uint32_t(length)) - 1;
+        const std::int32_t p = std::bit_width(std::uint32_t(length) | 1u) - 1;
         return filled[p] & (filled[p] >> (length - (std::int32_t(1) << p))) & (gaps >> length);
     }
 };
@@ -242,13 +243,21 @@ bool solve_in(const std::int32_t* runs, std::int32_t k, std::uint8_t* cells, std
     const Word empty_reversed = reversed(cell_empty) >> (width - n);
     const Fits<Word> fits_reversed(fill_reversed, empty_reversed | extra, longest);
 
+    // Where a run of each length the clue has fits, worked out once a
+    // length: clues repeat their lengths.
+    std::uint64_t lengths[most_length / 64] = {};
+    Word fit[most_length];
     Word forward[most_runs + 1];
-    Word fit[most_runs];   // where run j fits
     forward[0] = spread_up(Word(1), fits.gaps);
     for (std::int32_t j = 0; j < k; ++j) {
         const std::int32_t run = runs[j];
-        fit[j] = fits.of(run);
-        forward[j + 1] = spread_up((forward[j] & fit[j]) << (run + 1), fits.gaps);
+        const auto word = std::size_t(run / 64);
+        const std::uint64_t bit = std::uint64_t(1) << (run % 64);
+        if ((lengths[word] & bit) == 0) {
+            lengths[word] |= bit;
+            fit[run] = fits.of(run);
+        }
+        forward[j + 1] = spread_up((forward[j] & fit[run]) << (run + 1), fits.gaps);
     }
     const bool agrees = ((forward[k] >> (n + 1)) & 1) != 0;
     // The room runs 0..j-1 take from the left, and the last j from the right.
@@ -273,12 +282,18 @@ bool solve_in(const std::int32_t* runs, std::int32_t k, std::uint8_t* cells, std
     const std::int32_t turn = width - 2 - n;
     Word backward[most_runs + 1];
     Word from_right[most_runs + 1];   // the reversed line's own, for the count of rows
+    Word fit_reversed[most_length];
+    for (std::size_t word = 0; word < most_length / 64; ++word)
+        for (std::uint64_t bits = lengths[word]; bits != 0; bits &= bits - 1) {
+            const std::int32_t run = std::int32_t(word * 64) + std::countr_zero(bits);
+            fit_reversed[run] = fits_reversed.of(run);
+        }
     Word reach = spread_up(Word(1), fits_reversed.gaps);
     from_right[0] = reach;
     backward[k] = reversed(reach) >> turn;
     for (std::int32_t j = k - 1; j >= 0; --j) {
         const std::int32_t run = runs[j];
-        reach = spread_up((reach & fits_reversed.of(run)) << (run + 1), fits_reversed.gaps);
+        reach = spread_up((reach & fit_reversed[run]) << (run + 1), fits_reversed.gaps);
         from_right[k - j] = reach;
         backward[j] = reversed(reach) >> turn;
     }
@@ -299,19 +314,13 @@ bool solve_in(const std::int32_t* runs, std::int32_t k, std::uint8_t* cells, std
         can_gap |= forward[j] & backward[j];
     // The starts of the runs' placements on some arrangement, gathered per
     // length so that each length is widened once.
-    std::uint64_t lengths[most_length / 64] = {};
     Word starts[most_length];
+    for (std::size_t word = 0; word < most_length / 64; ++word)
+        for (std::uint64_t bits = lengths[word]; bits != 0; bits &= bits - 1)
+            starts[std::int32_t(word * 64) + std::countr_zero(bits)] = 0;
     for (std::int32_t j = 0; j < k; ++j) {
         const std::int32_t run = runs[j];
-        const Word placed = forward[j] & fit[j] & (backward[j + 1] >> (run + 1));
-        const auto word = std::size_t(run / 64);
-        const std::uint64_t bit = std::uint64_t(1) << (run % 64);
-        if ((lengths[word] & bit) == 0) {
-            lengths[word] |= bit;
-            starts[run] = placed;
-        } else {
-            starts[run] |= placed;
-        }
+        starts[run] |= forward[j] & fit[run] & (backward[j + 1] >> (run + 1));
     }
     Word can_fill = 0;
     for (std::size_t word = 0; word < most_length / 64; ++word)
