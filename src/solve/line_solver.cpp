@@ -80,18 +80,18 @@ std::int32_t words_for(std::int64_t bits)
 }
 
 // Returns call.template operator()<c>() for the constant c of first ..
-// last that value is, or last for a value above last: a count known only
-// at run time handed to code built for each count, by halving the range.
+// last that value is, or last for any other value: a count known only at
+// run time handed to code built for each count. The tests, one a constant,
+// compile to one jump through a table.
 template <std::int32_t first, std::int32_t last, typename Call>
 [[gnu::always_inline]] inline decltype(auto) with_constant(std::int32_t value, Call&& call)
 {
     if constexpr (first == last) {
         return call.template operator()<first>();
     } else {
-        constexpr std::int32_t middle = first + (last - first) / 2;
-        if (value <= middle)
-            return with_constant<first, middle>(value, call);
-        return with_constant<middle + 1, last>(value, call);
+        if (value == first)
+            return call.template operator()<first>();
+        return with_constant<first + 1, last>(value, call);
     }
 }
 
