@@ -59,6 +59,19 @@ inline std::uint64_t gather_bytes(std::uint64_t bytes)
     }
 }
 
+// x with each set bit widened to the length bits from it upwards, in a
+// register (a word, or two where the compiler has 128-bit integers).
+template <typename Word>
+[[gnu::always_inline]] inline Word widen_word(Word x, std::int32_t length)
+{
+    std::int32_t width = 1;
+    for (; 2 * width <= length; width *= 2)
+        x |= x << width;
+    if (width < length)
+        x |= x << (length - width);
+    return x;
+}
+
 // Calls changed(i) for every i in [low, high) where after differs from
 // before, in increasing order, comparing sixteen cells at a time where the
 // machine has SSE2, then eight. changed(i) may write before[i]: each block

@@ -1075,12 +1075,7 @@ bool solve_wide(const std::int32_t* clue, const std::int32_t* starts, std::int32
         }
         if (fixed_words == 1 && spread_words == 1) {
             // Widened in a register.
-            std::uint64_t cover = placed[0];
-            std::int32_t width = 1;
-            for (; 2 * width <= run; width *= 2)
-                cover |= cover << width;
-            if (width < run)
-                cover |= cover << (run - width);
+            const std::uint64_t cover = widen_word(placed[0], run);
             or_at<1>(can_fill, runs.lo(j), &cover, spread);
             return;
         }

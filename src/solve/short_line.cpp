@@ -87,18 +87,6 @@ Word spread_up(Word x, Word gaps)
     return x | ((gaps + (x & gaps)) ^ gaps);
 }
 
-// x with each set bit widened to the length bits from it upwards.
-template <typename Word>
-Word widen(Word x, std::int32_t length)
-{
-    std::int32_t width = 1;
-    for (; 2 * width <= length; width *= 2)
-        x |= x << width;
-    if (width < length)
-        x |= x << (length - width);
-    return x;
-}
-
 // Where runs fit on one side: at split s when cells s .. s + length - 1
 // may be filled and cell s + length may be empty. filled[p] holds split s
 // when the 2^p cells from s may all be filled, up to the longest run.
@@ -326,7 +314,7 @@ bool solve_in(const std::int32_t* runs, std::int32_t k, std::uint8_t* cells, std
     for (std::size_t word = 0; word < most_length / 64; ++word)
         for (std::uint64_t bits = lengths[word]; bits != 0; bits &= bits - 1) {
             const std::int32_t run = std::int32_t(word * 64) + std::countr_zero(bits);
-            can_fill |= widen(starts[run], run);
+            can_fill |= widen_word(starts[run], run);
         }
 
     const Word open = cell_empty & cell_fill;
