@@ -10,6 +10,14 @@ skip() {
   exit 77
 }
 [ -f "$exe" ] || skip "$exe not built (install g++-mingw-w64-x86-64)"
-command -v wine > /dev/null 2>&1 || skip "wine not installed (Debian: wine, wine64)"
+for tool in wine wineboot wineserver; do
+  command -v $tool > /dev/null 2>&1 || skip "$tool not installed (Debian: wine, wine64)"
+done
 mkdir -p "$prefix"
-WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" exec wine "$exe"
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# The prefix is made first and Wine's server waited for, as the other Wine
+# tests do: a first run that makes the prefix while it starts the program
+# now and then fails to start it ("Application could not be started").
+wineboot --init || { echo "windows_workers: wineboot --init failed"; exit 1; }
+wineserver --wait
+exec wine "$exe"
